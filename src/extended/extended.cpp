@@ -1,0 +1,1 @@
+#include "vetsi/realtext.h"
