@@ -1,0 +1,158 @@
+#include "console/console_stream.h"
+
+#include <cstring>
+#include <string>
+
+#include "console/io_status.h"
+#include "platform/codepage.h"
+
+namespace vetsi {
+
+using platform::DeviceType;
+using platform::System;
+
+// Opening codes: input or output that cannot be used at all.
+constexpr int32_t kInputNotOpen = 104;
+constexpr int32_t kOutputNotOpen = 105;
+
+constinit TConsoleStream ConsoleIn(platform::StdStream::Input);
+constinit TConsoleStream ConsoleOut(platform::StdStream::Output);
+constinit TConsoleStream ConsoleErr(platform::StdStream::Error);
+
+void TConsoleStream::Reset() { *this = TConsoleStream(which_); }
+
+bool TConsoleStream::EnsureInputOpen() {
+  useCrLf_ = DefaultUseCrLf;
+  mode_ = TStreamMode::smInput;
+  position_ = fill_ = 0;
+  if (const int32_t error = System().StandardHandle(which_, handle_); error != 0) {
+    mode_ = TStreamMode::smClosed;
+    SetIoStatus(error);
+  }
+  // The device type of input is not examined: whatever it is, it is read.
+  if (mode_ != TStreamMode::smInput) {
+    SetIoStatus(kInputNotOpen);
+    return false;
+  }
+  return true;
+}
+
+bool TConsoleStream::EnsureOutputOpen() {
+  useCrLf_ = DefaultUseCrLf;
+  mode_ = TStreamMode::smOutput;
+  position_ = 0;
+  writeThrough_ = false;
+  if (const int32_t error = System().StandardHandle(which_, handle_); error != 0) {
+    mode_ = TStreamMode::smClosed;
+    SetIoStatus(error);
+  } else {
+    switch (System().DeviceTypeOf(handle_)) {
+      case DeviceType::Unknown:
+        System().Close(handle_);
+        mode_ = TStreamMode::smClosed;
+        break;
+      case DeviceType::Character:
+        // A person may be watching: each statement's bytes go out at its end.
+        writeThrough_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (mode_ != TStreamMode::smOutput) {
+    SetIoStatus(kOutputNotOpen);
+    return false;
+  }
+  return true;
+}
+
+int TConsoleStream::TakeByteSlow() {
+  if (mode_ != TStreamMode::smInput && !EnsureInputOpen()) return kEndOfInput;
+  if (position_ < fill_) {
+    // Nothing after a 0x1A is ever read: it stays where it is.
+    if (useCrLf_ && buffer_[position_] == kCtrlZ) return kEndOfInput;
+    return buffer_[position_++];
+  }
+  position_ = fill_ = 0;
+  uint32_t count = 0;
+  const int32_t error = System().Read(handle_, buffer_, ConsoleBufferSize, count);
+  if (error != 0 && error != platform::kBrokenPipe) {
+    // A refused read is the end of input only this once: the next take asks again.
+    SetIoStatus(error);
+    return kEndOfInput;
+  }
+  fill_ = count;
+  if (fill_ == 0) {
+    // The end stays: a 0x1A in the buffer answers every later take.
+    if (useCrLf_) buffer_[0] = kCtrlZ, fill_ = 1;
+    return kEndOfInput;
+  }
+  return TakeByte();
+}
+
+void TConsoleStream::SkipLine() {
+  for (;;) {
+    int byte = TakeByte();
+    if (byte == kEndOfInput || byte == '\n') return;
+    if (byte == '\r') {
+      byte = TakeByte();
+      if (byte == '\n' || byte == kEndOfInput) return;
+      StepBack();
+    }
+  }
+}
+
+bool TConsoleStream::WriteBuffer() {
+  const int32_t error = System().Write(handle_, buffer_, position_);
+  position_ = 0;
+  if (error != 0) {
+    SetIoStatus(error);
+    return false;
+  }
+  return true;
+}
+
+void TConsoleStream::PutBytes(const uint8_t* bytes, size_t count) {
+  if (mode_ != TStreamMode::smOutput && !EnsureOutputOpen()) return;
+  for (;;) {
+    const size_t room = ConsoleBufferSize - position_;
+    if (room > count) {
+      if (count > 0) std::memcpy(buffer_ + position_, bytes, count);
+      position_ += static_cast<uint32_t>(count);
+      return;
+    }
+    // A buffer that becomes full goes out at once; if the system refuses it,
+    // the rest of these bytes is dropped.
+    std::memcpy(buffer_ + position_, bytes, room);
+    position_ = ConsoleBufferSize;
+    bytes += room;
+    count -= room;
+    if (!WriteBuffer()) return;
+  }
+}
+
+void TConsoleStream::PutText(std::u16string_view text) {
+  const std::string bytes = platform::EncodeAnsi(text);
+  PutBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+void TConsoleStream::PutLineEnd() {
+  static constexpr uint8_t kCrLf[] = {'\r', '\n'};
+  PutBytes(kCrLf, sizeof kCrLf);
+  StatementFlush();
+}
+
+void TConsoleStream::StatementFlush() {
+  if (mode_ == TStreamMode::smOutput && writeThrough_) WriteOutBuffer();
+}
+
+void TConsoleStream::WriteOutBuffer() {
+  if (mode_ == TStreamMode::smOutput && position_ > 0) WriteBuffer();
+}
+
+void TConsoleStream::CloseStream() {
+  // The standard handle itself stays open: it is not the program's to close.
+  WriteOutBuffer();
+}
+
+}  // namespace vetsi

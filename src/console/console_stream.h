@@ -1,0 +1,86 @@
+// The console streams: a buffered byte stream over one standard handle, opened
+// on first use. Input keeps its end once met; output gathers bytes in the
+// buffer and hands them to the system when it is full, at the end of a write
+// statement on a character device, and at program end. No operation raises:
+// failures are stored in IoStatus.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace vetsi {
+
+enum class TStreamMode : uint8_t { smClosed, smInput, smOutput };
+
+inline constexpr size_t ConsoleBufferSize = 128;
+
+// The line-break style every stream takes when it opens: a line end is CR LF,
+// and the byte 0x1A in the input is the end of the input.
+inline bool DefaultUseCrLf = true;
+
+class TConsoleStream {
+ public:
+  // What TakeByte returns at the end of the input.
+  static constexpr int kEndOfInput = -1;
+
+  explicit constexpr TConsoleStream(platform::StdStream which) : which_(which) {}
+
+  // Back to the start-up state; the handle is taken again on first use.
+  void Reset();
+
+  TStreamMode Mode() const { return mode_; }
+
+  // Input. TakeByte gives the next byte (0 to 255) or kEndOfInput; StepBack
+  // gives back the byte just taken; SkipLine consumes up to and including the
+  // next LF or CR LF (a lone CR does not end a line), or to the end of input.
+  int TakeByte() {
+    if (mode_ == TStreamMode::smInput && position_ < fill_ &&
+        !(useCrLf_ && buffer_[position_] == kCtrlZ)) {
+      return buffer_[position_++];
+    }
+    return TakeByteSlow();
+  }
+  void StepBack() { --position_; }
+  void SkipLine();
+
+  // Output. A count of 0 writes nothing but still opens the stream.
+  void PutBytes(const uint8_t* bytes, size_t count);
+  void PutText(std::u16string_view text);
+  // CR LF, then the statement's flush.
+  void PutLineEnd();
+  // The end of a write statement: only a character device gets its bytes now.
+  void StatementFlush();
+  void WriteOutBuffer();
+
+  // At program end: an output stream writes out what it holds.
+  void CloseStream();
+
+  bool EnsureInputOpen();
+  bool EnsureOutputOpen();
+
+ private:
+  static constexpr uint8_t kCtrlZ = 0x1A;
+
+  int TakeByteSlow();
+  // Hands the waiting bytes to the system; false when it refused them.
+  bool WriteBuffer();
+
+  platform::StdStream which_;
+  TStreamMode mode_ = TStreamMode::smClosed;
+  bool useCrLf_ = false;
+  bool writeThrough_ = false;
+  platform::Handle handle_ = -1;
+  // Input: the next byte to take. Output: the number of bytes waiting.
+  uint32_t position_ = 0;
+  uint32_t fill_ = 0;  // input only: the valid bytes
+  uint8_t buffer_[ConsoleBufferSize] = {};
+};
+
+extern TConsoleStream ConsoleIn;
+extern TConsoleStream ConsoleOut;
+extern TConsoleStream ConsoleErr;
+
+}  // namespace vetsi

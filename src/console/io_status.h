@@ -1,0 +1,55 @@
+// The pending I/O status of the running thread and its check. Stream operations
+// never raise: they store a code, and the statement's one `CheckIo` turns it
+// into an EInOutError once the whole statement has run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vetsi {
+
+// 0: nothing pending; otherwise the code of the most recent failure.
+extern constinit thread_local int32_t IoStatus;
+
+// Stores a non-zero code, replacing a pending one.
+inline void SetIoStatus(int32_t code) { IoStatus = code; }
+
+// The pending code; IoStatus is 0 afterwards.
+inline int32_t TakeIoStatus() {
+  const int32_t code = IoStatus;
+  IoStatus = 0;
+  return code;
+}
+
+struct TErrorRec {
+  int32_t Code;
+  std::string_view MessageText;
+};
+
+// The messages of the codes with a text of their own; every other code reads
+// "I/O error <code>".
+inline constexpr TErrorRec IoErrorTable[] = {
+    {2, "File not found"},
+    // The system's text carries a file name, which the standard streams do not
+    // have; rather than print an unfilled placeholder, the name part is left out.
+    {3, "Invalid file name"},
+    {4, "Too many open files"},
+    {5, "File access denied"},
+    {100, "Read beyond end of file"},
+    {101, "Disk full"},
+    {106, "Invalid numeric input"},
+};
+
+// The message an EInOutError with this status code carries.
+std::string IoErrorMessage(int32_t code);
+
+// Makes and raises the EInOutError for a status code.
+[[noreturn]] void RaiseIoError(int32_t code);
+
+// Raises an EInOutError for a pending code, which it takes; returns otherwise.
+inline void CheckIo() {
+  if (IoStatus != 0) RaiseIoError(TakeIoStatus());
+}
+
+}  // namespace vetsi

@@ -1,0 +1,60 @@
+// The operating-system layer. Everything the program asks of the system goes
+// through `Platform`: the real implementation talks to POSIX, an in-memory one
+// lets tests play the system (short reads, refused reads and writes, any device
+// type). The answers are given in the numbering of the program's original
+// platform, so that an error text reads the same on every system.
+#pragma once
+
+#include <cstdint>
+
+namespace vetsi::platform {
+
+using Handle = int;
+
+enum class StdStream : uint8_t { Input, Output, Error };
+
+// What the handle of a standard stream is connected to. Only a character device
+// (a terminal, the null device) makes output go out at every statement's end.
+enum class DeviceType : uint8_t { Unknown, Character, Disk, Pipe, Other };
+
+// Error codes handed to the program, in its original platform's numbering.
+inline constexpr int32_t kInvalidFunction = 1;
+inline constexpr int32_t kFileNotFound = 2;
+inline constexpr int32_t kTooManyOpenFiles = 4;
+inline constexpr int32_t kAccessDenied = 5;
+inline constexpr int32_t kInvalidHandle = 6;
+inline constexpr int32_t kGeneralFailure = 31;
+// A read whose writer has gone. The streams treat it as the end of input.
+inline constexpr int32_t kBrokenPipe = 109;
+inline constexpr int32_t kDiskFull = 112;
+inline constexpr int32_t kFileTooLarge = 223;
+// A write whose reader has gone.
+inline constexpr int32_t kPipeClosing = 232;
+inline constexpr int32_t kDeviceIoError = 1117;
+
+class Platform {
+ public:
+  // Process-wide settings made once at start-up, before any other call.
+  virtual void PrepareProcess() = 0;
+  // The handle of a standard stream; 0, or the code of the refusal.
+  virtual int32_t StandardHandle(StdStream which, Handle& handle) = 0;
+  // Unknown also for a handle that is not open or cannot be examined.
+  virtual DeviceType DeviceTypeOf(Handle handle) = 0;
+  // Reads up to `size` bytes. 0 with `count` set (0 at the end of input), or the
+  // code of the refusal.
+  virtual int32_t Read(Handle handle, uint8_t* buffer, uint32_t size, uint32_t& count) = 0;
+  // Hands over all `count` bytes; 0, or the code of the refusal.
+  virtual int32_t Write(Handle handle, const uint8_t* bytes, uint32_t count) = 0;
+  virtual void Close(Handle handle) = 0;
+  [[noreturn]] virtual void ExitProcess(int32_t status) = 0;
+
+ protected:
+  ~Platform() = default;
+};
+
+// The platform in use: the POSIX one unless a test has put another in place.
+Platform& System();
+// Puts `platform` in place (nullptr: back to the POSIX one). For tests.
+void UseSystem(Platform* platform);
+
+}  // namespace vetsi::platform

@@ -1,0 +1,133 @@
+// The POSIX implementation of the platform. The answers are mapped onto the
+// codes that the program's original platform gives for the same condition.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+namespace vetsi::platform {
+namespace {
+
+// Waits until the descriptor can take or give bytes: a descriptor left
+// non-blocking by whoever started us must behave like a blocking one.
+void WaitFor(Handle handle, short events) {
+  pollfd entry{handle, events, 0};
+  while (poll(&entry, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+int32_t MapError(int error, Handle handle) {
+  switch (error) {
+    case EBADF:
+      // Not open at all, or open only the other way (a read of a write-only
+      // descriptor): the original platform tells the two apart.
+      return fcntl(handle, F_GETFL) == -1 ? kInvalidHandle : kAccessDenied;
+    case EACCES:
+    case EPERM:
+      return kAccessDenied;
+    case ENOENT:
+      return kFileNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case EFBIG:
+      return kFileTooLarge;
+    case EPIPE:
+      return kPipeClosing;
+    case EISDIR:
+      return kInvalidFunction;
+    case EIO:
+      return kDeviceIoError;
+    default:
+      return kGeneralFailure;
+  }
+}
+
+class PosixPlatform final : public Platform {
+ public:
+  void PrepareProcess() override {
+    // A write to a pipe without a reader, or past the file-size limit, must
+    // come back as a status the dialogue can report, not end the process.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+  }
+
+  int32_t StandardHandle(StdStream which, Handle& handle) override {
+    // The descriptors 0, 1 and 2 always exist as numbers; one that is not open
+    // shows up when it is examined or used.
+    handle = static_cast<Handle>(which);
+    return 0;
+  }
+
+  DeviceType DeviceTypeOf(Handle handle) override {
+    struct stat info;
+    if (fstat(handle, &info) != 0) return DeviceType::Unknown;
+    if (S_ISCHR(info.st_mode)) return DeviceType::Character;
+    if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) return DeviceType::Disk;
+    if (S_ISFIFO(info.st_mode)) return DeviceType::Pipe;
+    return DeviceType::Other;
+  }
+
+  int32_t Read(Handle handle, uint8_t* buffer, uint32_t size, uint32_t& count) override {
+    for (;;) {
+      const ssize_t n = read(handle, buffer, size);
+      if (n >= 0) {
+        count = static_cast<uint32_t>(n);
+        return 0;
+      }
+      const int error = errno;
+      if (error == EINTR) continue;
+      if (error == EAGAIN || error == EWOULDBLOCK) {
+        WaitFor(handle, POLLIN);
+        continue;
+      }
+      // A terminal that has hung up answers like a pipe whose writer has gone.
+      if (error == EIO && isatty(handle)) return kBrokenPipe;
+      return MapError(error, handle);
+    }
+  }
+
+  int32_t Write(Handle handle, const uint8_t* bytes, uint32_t count) override {
+    // POSIX may take part of a write; the rest follows at once, so that a write
+    // hands over all of its bytes or fails, as the original platform's does.
+    while (count > 0) {
+      const ssize_t n = write(handle, bytes, count);
+      if (n > 0) {
+        bytes += n;
+        count -= static_cast<uint32_t>(n);
+        continue;
+      }
+      if (n == 0) return kGeneralFailure;  // no progress and no reason: give up
+      const int error = errno;
+      if (error == EINTR) continue;
+      if (error == EAGAIN || error == EWOULDBLOCK) {
+        WaitFor(handle, POLLOUT);
+        continue;
+      }
+      return MapError(error, handle);
+    }
+    return 0;
+  }
+
+  void Close(Handle handle) override { close(handle); }
+
+  [[noreturn]] void ExitProcess(int32_t status) override { _exit(status); }
+};
+
+PosixPlatform posixPlatform;
+Platform* current = &posixPlatform;
+
+}  // namespace
+
+Platform& System() { return *current; }
+
+void UseSystem(Platform* platform) { current = platform != nullptr ? platform : &posixPlatform; }
+
+}  // namespace vetsi::platform
