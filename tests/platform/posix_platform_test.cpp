@@ -1,0 +1,150 @@
+// The POSIX platform against the real system: device types, and the codes its
+// reads and writes answer with.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vetsi::platform {
+namespace {
+
+// A descriptor closed when the test ends.
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(Fd&& other) : fd(other.fd) { other.fd = -1; }
+  ~Fd() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+struct Pipe {
+  Fd read, write;
+  Pipe() {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    read.fd = ends[0];
+    write.fd = ends[1];
+  }
+};
+
+std::string TempFile() {
+  char name[] = "/tmp/vetsi-platform-XXXXXX";
+  const int fd = mkstemp(name);
+  EXPECT_GE(fd, 0);
+  close(fd);
+  return name;
+}
+
+int ClosedFd() {
+  const int fd = open("/dev/null", O_RDONLY);
+  close(fd);
+  return fd;
+}
+
+class PosixPlatformTest : public ::testing::Test {
+ protected:
+  PosixPlatformTest() : system(System()) { system.PrepareProcess(); }
+  Platform& system;
+};
+
+TEST_F(PosixPlatformTest, DeviceTypes) {
+  Pipe pipe;
+  const std::string file = TempFile();
+  Fd regular(open(file.c_str(), O_RDONLY));
+  Fd null(open("/dev/null", O_RDONLY));
+  Fd directory(open("/tmp", O_RDONLY | O_DIRECTORY));
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  Fd socket0(pair[0]), socket1(pair[1]);
+  EXPECT_EQ(system.DeviceTypeOf(pipe.read.fd), DeviceType::Pipe);
+  EXPECT_EQ(system.DeviceTypeOf(regular.fd), DeviceType::Disk);
+  EXPECT_EQ(system.DeviceTypeOf(null.fd), DeviceType::Character);
+  EXPECT_EQ(system.DeviceTypeOf(directory.fd), DeviceType::Other);
+  EXPECT_EQ(system.DeviceTypeOf(socket0.fd), DeviceType::Other);
+  EXPECT_EQ(system.DeviceTypeOf(ClosedFd()), DeviceType::Unknown);
+  unlink(file.c_str());
+}
+
+TEST_F(PosixPlatformTest, RefusedReadsAnswerWithTheOriginalCodes) {
+  Fd writeOnly(open("/dev/null", O_WRONLY));
+  Fd directory(open("/tmp", O_RDONLY | O_DIRECTORY));
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  Fd masterFd(master);
+  close(slave);  // the other side has gone: the terminal's reads fail with EIO
+  struct Case {
+    int fd;
+    int32_t code;
+  };
+  for (const Case c : {Case{ClosedFd(), kInvalidHandle}, Case{writeOnly.fd, kAccessDenied},
+                       Case{directory.fd, kInvalidFunction}, Case{master, kBrokenPipe}}) {
+    uint8_t buffer[16];
+    uint32_t count = 99;
+    EXPECT_EQ(system.Read(c.fd, buffer, sizeof buffer, count), c.code) << c.fd;
+  }
+}
+
+TEST_F(PosixPlatformTest, RefusedWritesAnswerWithTheOriginalCodes) {
+  Pipe noReader;
+  close(noReader.read.fd);
+  noReader.read.fd = -1;
+  Fd readOnly(open("/dev/null", O_RDONLY));
+  Fd full(open("/dev/full", O_WRONLY));
+  const std::string file = TempFile();
+  Fd regular(open(file.c_str(), O_WRONLY));
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 4;
+  setrlimit(RLIMIT_FSIZE, &small);
+  struct Case {
+    int fd;
+    int32_t code;
+  };
+  for (const Case c : {Case{noReader.write.fd, kPipeClosing}, Case{ClosedFd(), kInvalidHandle},
+                       Case{readOnly.fd, kAccessDenied}, Case{full.fd, kDiskFull},
+                       Case{regular.fd, kFileTooLarge}}) {
+    const uint8_t bytes[8] = {'1', '2', '3', '4', '5', '6', '7', '8'};
+    // The file takes the 4 bytes below the limit; the rest of the write fails.
+    EXPECT_EQ(system.Write(c.fd, bytes, sizeof bytes), c.code) << c.fd;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  unlink(file.c_str());
+}
+
+// Through a non-blocking pipe a large write is taken in parts and must still
+// arrive whole and in order; the reader on the other side waits likewise.
+TEST_F(PosixPlatformTest, NonBlockingPipesWaitAndWritesGoOutWhole) {
+  Pipe pipe;
+  fcntl(pipe.read.fd, F_SETFL, O_NONBLOCK);
+  fcntl(pipe.write.fd, F_SETFL, O_NONBLOCK);
+  std::vector<uint8_t> sent(1 << 20);
+  for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  std::vector<uint8_t> received;
+  std::thread reader([&] {
+    uint8_t buffer[128];
+    uint32_t count = 0;
+    while (system.Read(pipe.read.fd, buffer, sizeof buffer, count) == 0 && count > 0) {
+      received.insert(received.end(), buffer, buffer + count);
+    }
+  });
+  EXPECT_EQ(system.Write(pipe.write.fd, sent.data(), static_cast<uint32_t>(sent.size())), 0);
+  close(pipe.write.fd);
+  pipe.write.fd = -1;
+  reader.join();
+  EXPECT_TRUE(received == sent);
+}
+
+}  // namespace
+}  // namespace vetsi::platform
