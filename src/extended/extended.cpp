@@ -1,1 +1,456 @@
+// The 80-bit extended arithmetic, done with integers.
+//
+// Every operation computes its exact result as a sign, an unbounded exponent
+// and a 64-bit significand with 64 further bits below it (`extra`: the half bit
+// on top, any other bit set means "something nonzero further down"), and hands
+// it to RoundPack, which rounds once to nearest with ties to even, moves tiny
+// results onto the 2^-16445 grid and raises the overflow fault.
+//
+// Encodings the unit itself does not make:
+// - unnormals (exponent 1..32766 with the integer bit clear, including the
+//   pseudo-zeros), pseudo-infinities and pseudo-NaNs (exponent 32767 with the
+//   integer bit clear) are unsupported operands: every operation on one raises
+//   EInvalidOp, as the unit does for these formats;
+// - pseudo-denormals (exponent 0 with the integer bit set) are read as the
+//   value they stand for, 2^-16382 times their significand, as the unit reads
+//   them; results never take that form.
+//
+// NaN operands, which the program itself never computes with, behave as on
+// the unit with the invalid-operation fault live:
+// - a signalling NaN operand raises EInvalidOp (also in RoundToInteger and
+//   ToDouble);
+// - otherwise a quiet NaN operand is the result (of two, the one with the
+//   larger significand; on a tie the positive one), and no other rule of the
+//   operation applies (a quiet NaN divided by zero is that NaN, no fault);
+// - a comparison with any NaN operand raises EInvalidOp.
+#include <bit>
+#include <compare>
+#include <cstdint>
+
+#include "extended/wide_int.h"
 #include "vetsi/realtext.h"
+
+namespace vetsi {
+namespace {
+
+constexpr uint64_t kIntegerBit = 0x8000000000000000u;
+constexpr uint64_t kQuietBit = 0x4000000000000000u;
+constexpr uint64_t kHalf = 0x8000000000000000u;  // `extra` of exactly one half
+constexpr int32_t kBias = 0x3FFF;
+constexpr int32_t kMaxExponent = 0x7FFF;  // infinities and NaNs
+constexpr uint16_t kSignMask = 0x8000;
+
+#if defined(__GNUC__) || defined(__clang__)
+#define VETSI_COLD __attribute__((cold, noinline))
+#define VETSI_LIKELY(x) __builtin_expect(!!(x), 1)
+#else
+#define VETSI_COLD
+#define VETSI_LIKELY(x) (x)
+#endif
+
+[[noreturn]] VETSI_COLD void RaiseOverflow() { throw EOverflow(); }
+[[noreturn]] VETSI_COLD void RaiseZeroDivide() { throw EZeroDivide(); }
+[[noreturn]] VETSI_COLD void RaiseInvalidOp() { throw EInvalidOp(); }
+
+constexpr uint16_t SignWord(bool negative) { return negative ? kSignMask : 0; }
+
+// The one rounding rule of the unit: away from the kept part when the dropped
+// part is above one half, to an even kept part when it is exactly one half.
+constexpr bool RoundsUp(uint64_t kept, uint64_t extra) {
+  return extra > kHalf || (extra == kHalf && (kept & 1) != 0);
+}
+
+// A finite, nonzero operand spread out for computing: value =
+// significand * 2^(exponent - 16383 - 63), significand >= 2^63. Subnormal
+// operands get exponents of 0 and below.
+struct Unpacked {
+  int32_t exponent;
+  uint64_t significand;
+};
+
+// True for the encodings of the fast paths: exponent 1..32766, integer bit set.
+inline bool IsNormal(uint16_t signExponent, uint64_t significand) {
+  return static_cast<uint16_t>((signExponent & 0x7FFF) - 1) < 0x7FFE && (significand >> 63) != 0;
+}
+
+// Not a value the unit computes with: an unnormal, pseudo-infinity or pseudo-NaN.
+inline bool IsUnsupported(Extended x) {
+  return x.BiasedExponent() != 0 && (x.Significand() & kIntegerBit) == 0;
+}
+inline bool IsSignallingNaN(Extended x) {
+  return x.IsNaN() && !IsUnsupported(x) && (x.Significand() & kQuietBit) == 0;
+}
+
+// Finite and nonzero operands only (normal, subnormal or pseudo-denormal).
+inline Unpacked Unpack(Extended x) {
+  const int32_t exponent = x.BiasedExponent();
+  if (exponent != 0) return {exponent, x.Significand()};
+  const int shift = std::countl_zero(x.Significand());
+  return {1 - shift, x.Significand() << shift};
+}
+
+// Rounds sign * (significand + extra / 2^64) * 2^(exponent - 16383 - 63) to an
+// extended value. The significand must be normalized (bit 63 set); exponent
+// may lie anywhere, below 1 for results in the subnormal range.
+inline Extended RoundPack(bool negative, int32_t exponent, uint64_t significand, uint64_t extra) {
+  if (static_cast<uint32_t>(exponent - 1) >= 0x7FFD) {
+    if (exponent <= 0) {
+      // Tiny: shift onto the subnormal grid first, then round once. A result
+      // that rounds up to 2^-16382 becomes the smallest normal value.
+      const uint32_t distance = static_cast<uint32_t>(1 - exponent);
+      if (distance < 64) {
+        extra = (significand << (64 - distance)) | (extra != 0 ? 1 : 0);
+        significand >>= distance;
+      } else {
+        extra = (distance == 64 ? significand : (significand != 0 ? 1 : 0)) | (extra != 0 ? 1 : 0);
+        significand = 0;
+      }
+      if (RoundsUp(significand, extra)) ++significand;
+      return Extended::FromBits(SignWord(negative) | static_cast<uint16_t>(significand >> 63),
+                                significand);
+    }
+    if (exponent > 0x7FFE || (~significand == 0 && RoundsUp(significand, extra))) RaiseOverflow();
+  }
+  if (RoundsUp(significand, extra)) {
+    if (++significand == 0) {
+      significand = kIntegerBit;
+      ++exponent;
+    }
+  }
+  return Extended::FromBits(static_cast<uint16_t>(SignWord(negative) | exponent), significand);
+}
+
+// The same rounding for a significand whose top bit may be anywhere: an
+// exact result of a subtraction or a renormalized operand.
+inline Extended NormalizeRoundPack(bool negative, int32_t exponent, uint64_t significand,
+                                   uint64_t extra) {
+  if (significand == 0) {
+    if (extra == 0) return Extended::FromBits(SignWord(negative), 0);
+    significand = extra;
+    extra = 0;
+    exponent -= 64;
+  }
+  const int shift = std::countl_zero(significand);
+  if (shift != 0) {
+    significand = (significand << shift) | (extra >> (64 - shift));
+    extra <<= shift;
+    exponent -= shift;
+  }
+  return RoundPack(negative, exponent, significand, extra);
+}
+
+constexpr Extended Infinity(bool negative) {
+  return Extended::FromBits(SignWord(negative) | kMaxExponent, kIntegerBit);
+}
+constexpr Extended Zero(bool negative) { return Extended::FromBits(SignWord(negative), 0); }
+
+// The operand cases the fast paths leave out, common to all two-operand
+// operations: unsupported encodings and signalling NaNs fault; a quiet NaN
+// wins. Returns true with `result` set when the operation is decided.
+bool TakeNaNOperands(Extended a, Extended b, Extended& result) {
+  if (IsUnsupported(a) || IsUnsupported(b) || IsSignallingNaN(a) || IsSignallingNaN(b)) {
+    RaiseInvalidOp();
+  }
+  if (!a.IsNaN() && !b.IsNaN()) return false;
+  if (!b.IsNaN()) {
+    result = a;
+  } else if (!a.IsNaN()) {
+    result = b;
+  } else if (a.Significand() != b.Significand()) {
+    result = a.Significand() > b.Significand() ? a : b;
+  } else {
+    result = a.SignBit() ? b : a;
+  }
+  return true;
+}
+
+Extended MultiplyFinite(bool negative, Unpacked a, Unpacked b) {
+  // The product of two normalized significands lies in [2^126, 2^128).
+  wide::U128 product = wide::Multiply(a.significand, b.significand);
+  int32_t exponent = a.exponent + b.exponent - (kBias - 1);
+  if ((product.hi >> 63) == 0) {
+    product.hi = (product.hi << 1) | (product.lo >> 63);
+    product.lo <<= 1;
+    --exponent;
+  }
+  return RoundPack(negative, exponent, product.hi, product.lo);
+}
+
+Extended DivideFinite(bool negative, Unpacked a, Unpacked b) {
+  // A 64-bit quotient with its integer bit set: a.significand * 2^63 / b when
+  // a >= b, a.significand * 2^64 / b otherwise.
+  int32_t exponent = a.exponent - b.exponent + kBias;
+  uint64_t hi = a.significand, lo = 0;
+  if (a.significand >= b.significand) {
+    lo = hi << 63;
+    hi >>= 1;
+  } else {
+    --exponent;
+  }
+  const wide::QuotientRemainder qr = wide::Divide(hi, lo, b.significand);
+  // The remainder tells all the rounding needs: below, at, or above one half.
+  uint64_t extra = 0;
+  if (qr.remainder != 0) {
+    const uint64_t rest = b.significand - qr.remainder;
+    extra = qr.remainder < rest ? 1 : qr.remainder == rest ? kHalf : kHalf | 1;
+  }
+  return RoundPack(negative, exponent, qr.quotient, extra);
+}
+
+// a + b for operands of the same sign, |a| with the larger or equal exponent.
+Extended AddMagnitudes(bool negative, Unpacked a, Unpacked b) {
+  const uint32_t distance = static_cast<uint32_t>(a.exponent - b.exponent);
+  uint64_t addend, extra;
+  if (distance == 0) {
+    addend = b.significand;
+    extra = 0;
+  } else if (distance < 64) {
+    addend = b.significand >> distance;
+    extra = b.significand << (64 - distance);
+  } else {
+    addend = 0;
+    extra = distance == 64 ? b.significand : 1;
+  }
+  uint64_t sum = a.significand + addend;
+  int32_t exponent = a.exponent;
+  if (sum < addend) {  // carried out: one more bit to the left
+    extra = (sum << 63) | (extra != 0 ? 1 : 0);
+    sum = (sum >> 1) | kIntegerBit;
+    ++exponent;
+  }
+  return RoundPack(negative, exponent, sum, extra);
+}
+
+// |a| - |b| for |a| > |b| in magnitude ordering by exponent then significand;
+// the result takes a's sign.
+Extended SubtractMagnitudes(bool negative, Unpacked a, Unpacked b) {
+  const uint32_t distance = static_cast<uint32_t>(a.exponent - b.exponent);
+  // b aligned to a in 128 bits; bits shifted out beyond them are kept as one
+  // sticky bit, far below any rounding position.
+  uint64_t bHi, bLo;
+  if (distance == 0) {
+    bHi = b.significand;
+    bLo = 0;
+  } else if (distance < 64) {
+    bHi = b.significand >> distance;
+    bLo = b.significand << (64 - distance);
+  } else if (distance == 64) {
+    bHi = 0;
+    bLo = b.significand;
+  } else if (distance < 128) {
+    bHi = 0;
+    bLo = b.significand >> (distance - 64);
+    if (b.significand << (128 - distance) != 0) bLo |= 1;
+  } else {
+    bHi = 0;
+    bLo = 1;
+  }
+  const uint64_t lo = 0 - bLo;
+  const uint64_t hi = a.significand - bHi - (bLo != 0 ? 1 : 0);
+  return NormalizeRoundPack(negative, a.exponent, hi, lo);
+}
+
+Extended AddFinite(bool negativeA, Unpacked a, bool negativeB, Unpacked b) {
+  const bool aLarger =
+      a.exponent > b.exponent || (a.exponent == b.exponent && a.significand >= b.significand);
+  if (negativeA == negativeB) {
+    return aLarger ? AddMagnitudes(negativeA, a, b) : AddMagnitudes(negativeA, b, a);
+  }
+  if (a.exponent == b.exponent && a.significand == b.significand) return Zero(false);
+  return aLarger ? SubtractMagnitudes(negativeA, a, b) : SubtractMagnitudes(negativeB, b, a);
+}
+
+VETSI_COLD Extended MultiplySpecial(Extended a, Extended b) {
+  Extended result;
+  if (TakeNaNOperands(a, b, result)) return result;
+  const bool negative = a.SignBit() != b.SignBit();
+  if (a.IsInfinity() || b.IsInfinity()) {
+    if (a.IsZero() || b.IsZero()) RaiseInvalidOp();
+    return Infinity(negative);
+  }
+  if (a.IsZero() || b.IsZero()) return Zero(negative);
+  return MultiplyFinite(negative, Unpack(a), Unpack(b));
+}
+
+VETSI_COLD Extended DivideSpecial(Extended a, Extended b) {
+  Extended result;
+  if (TakeNaNOperands(a, b, result)) return result;
+  const bool negative = a.SignBit() != b.SignBit();
+  if (a.IsInfinity()) {
+    if (b.IsInfinity()) RaiseInvalidOp();
+    return Infinity(negative);
+  }
+  if (b.IsInfinity()) return Zero(negative);
+  if (b.IsZero()) {
+    if (a.IsZero()) RaiseInvalidOp();
+    RaiseZeroDivide();
+  }
+  if (a.IsZero()) return Zero(negative);
+  return DivideFinite(negative, Unpack(a), Unpack(b));
+}
+
+VETSI_COLD Extended AddSpecial(Extended a, Extended b) {
+  Extended result;
+  if (TakeNaNOperands(a, b, result)) return result;
+  if (a.IsInfinity()) {
+    if (b.IsInfinity() && a.SignBit() != b.SignBit()) RaiseInvalidOp();
+    return a;
+  }
+  if (b.IsInfinity()) return b;
+  if (a.IsZero() && b.IsZero()) return Zero(a.SignBit() && b.SignBit());
+  // A sum with one zero is the other operand, rounded: a pseudo-denormal
+  // comes out in its canonical form.
+  if (a.IsZero()) {
+    const Unpacked u = Unpack(b);
+    return RoundPack(b.SignBit(), u.exponent, u.significand, 0);
+  }
+  if (b.IsZero()) {
+    const Unpacked u = Unpack(a);
+    return RoundPack(a.SignBit(), u.exponent, u.significand, 0);
+  }
+  return AddFinite(a.SignBit(), Unpack(a), b.SignBit(), Unpack(b));
+}
+
+// For comparisons: any NaN faults; the rest compare by value.
+void CheckComparable(Extended a, Extended b) {
+  if (a.IsNaN() || b.IsNaN() || IsUnsupported(a) || IsUnsupported(b)) RaiseInvalidOp();
+}
+
+// The magnitude as a pair that orders like the value; pseudo-denormals read as
+// exponent 1, where their value lies.
+struct MagnitudeKey {
+  int exponent;
+  uint64_t significand;
+  friend constexpr auto operator<=>(MagnitudeKey, MagnitudeKey) = default;
+};
+constexpr MagnitudeKey KeyOf(Extended x) {
+  const int exponent = x.BiasedExponent();
+  return {exponent == 0 && (x.Significand() >> 63) != 0 ? 1 : exponent, x.Significand()};
+}
+
+}  // namespace
+
+Extended operator*(Extended a, Extended b) {
+  const bool negative = ((a.SignExponent() ^ b.SignExponent()) & kSignMask) != 0;
+  if (VETSI_LIKELY(IsNormal(a.SignExponent(), a.Significand()) &&
+                   IsNormal(b.SignExponent(), b.Significand()))) {
+    return MultiplyFinite(negative, {a.BiasedExponent(), a.Significand()},
+                          {b.BiasedExponent(), b.Significand()});
+  }
+  return MultiplySpecial(a, b);
+}
+
+Extended operator/(Extended a, Extended b) {
+  const bool negative = ((a.SignExponent() ^ b.SignExponent()) & kSignMask) != 0;
+  if (VETSI_LIKELY(IsNormal(a.SignExponent(), a.Significand()) &&
+                   IsNormal(b.SignExponent(), b.Significand()))) {
+    return DivideFinite(negative, {a.BiasedExponent(), a.Significand()},
+                        {b.BiasedExponent(), b.Significand()});
+  }
+  return DivideSpecial(a, b);
+}
+
+Extended operator+(Extended a, Extended b) {
+  if (VETSI_LIKELY(IsNormal(a.SignExponent(), a.Significand()) &&
+                   IsNormal(b.SignExponent(), b.Significand()))) {
+    return AddFinite(a.SignBit(), {a.BiasedExponent(), a.Significand()}, b.SignBit(),
+                     {b.BiasedExponent(), b.Significand()});
+  }
+  return AddSpecial(a, b);
+}
+
+Extended operator-(Extended a, Extended b) {
+  // Negating a NaN would change which one wins a tie of two quiet NaNs; the
+  // unit's subtraction keeps b's sign for that choice.
+  if (b.IsNaN()) return a + b;
+  return a + (-b);
+}
+
+Extended Extended::RoundToInteger() const {
+  const int32_t exponent = BiasedExponent();
+  if (exponent >= kBias + 63) {  // already integral, or not finite
+    if (IsUnsupported(*this) || IsSignallingNaN(*this)) RaiseInvalidOp();
+    return *this;
+  }
+  if (IsUnsupported(*this)) RaiseInvalidOp();
+  if (exponent < kBias - 1) return Zero(SignBit());  // below one half
+  // 1 to 64 fraction bits: round them off, then normalize the integer again.
+  const int fractionBits = kBias + 63 - exponent;
+  const uint64_t kept = fractionBits == 64 ? 0 : significand_ >> fractionBits;
+  const uint64_t extra = significand_ << (64 - fractionBits);
+  const uint64_t integer = kept + (RoundsUp(kept, extra) ? 1 : 0);
+  if (integer == 0) return Zero(SignBit());
+  const int shift = std::countl_zero(integer);
+  return FromBits(static_cast<uint16_t>(SignWord(SignBit()) | (kBias + 63 - shift)),
+                  integer << shift);
+}
+
+bool operator==(Extended a, Extended b) {
+  CheckComparable(a, b);
+  if (a.IsZero() && b.IsZero()) return true;
+  return a.SignBit() == b.SignBit() && KeyOf(a) == KeyOf(b);
+}
+
+bool operator<(Extended a, Extended b) {
+  CheckComparable(a, b);
+  if (a.SignBit() != b.SignBit()) return a.SignBit() && !(a.IsZero() && b.IsZero());
+  return a.SignBit() ? KeyOf(b) < KeyOf(a) : KeyOf(a) < KeyOf(b);
+}
+
+Extended Extended::FromDouble(double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const uint16_t sign = SignWord((bits >> 63) != 0);
+  const int32_t exponent = static_cast<int32_t>((bits >> 52) & 0x7FF);
+  const uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
+  if (exponent == 0x7FF) {
+    // Infinities and NaNs: the fraction's top bit, the quiet bit, stays where
+    // it was relative to the integer bit, so a signalling NaN stays one.
+    return FromBits(sign | kMaxExponent, kIntegerBit | (fraction << 11));
+  }
+  if (exponent == 0) {
+    if (fraction == 0) return FromBits(sign, 0);
+    // Subnormal doubles are normal extended values: fraction * 2^-1074.
+    const int shift = std::countl_zero(fraction);
+    return FromBits(static_cast<uint16_t>(sign | (kBias + 63 - 1074 - shift)), fraction << shift);
+  }
+  return FromBits(static_cast<uint16_t>(sign | (exponent + kBias - 1023)),
+                  kIntegerBit | (fraction << 11));
+}
+
+double Extended::ToDouble() const {
+  const uint64_t sign = static_cast<uint64_t>(SignBit()) << 63;
+  const int32_t exponent = BiasedExponent();
+  if (IsUnsupported(*this) || IsSignallingNaN(*this)) RaiseInvalidOp();
+  if (exponent == kMaxExponent) {  // an infinity or a quiet NaN: the top of the significand
+    return std::bit_cast<double>(sign | (uint64_t{0x7FF} << 52) | ((significand_ << 1) >> 12));
+  }
+  if (IsZero()) return std::bit_cast<double>(sign);
+  const Unpacked u = Unpack(*this);
+  // The double's biased exponent for the same value.
+  const int32_t doubleExponent = u.exponent - kBias + 1023;
+  if (doubleExponent >= 0x7FF) RaiseOverflow();
+  if (doubleExponent >= 1) {
+    const uint64_t kept = u.significand >> 11;  // 53 bits
+    const uint64_t extra = u.significand << 53;
+    const uint64_t rounded = kept + (RoundsUp(kept, extra) ? 1 : 0);  // up to 2^53
+    // Adding the significand with its integer bit carries into the exponent
+    // field, also when rounding reached 2^53.
+    const uint64_t bits = (static_cast<uint64_t>(doubleExponent - 1) << 52) + rounded;
+    if ((bits >> 52) >= 0x7FF) RaiseOverflow();
+    return std::bit_cast<double>(sign | bits);
+  }
+  // Subnormal doubles: multiples of 2^-1074; rounding up to 2^52 makes the
+  // smallest normal double, whose encoding is that same integer.
+  const uint32_t distance = static_cast<uint32_t>(12 - doubleExponent);
+  uint64_t kept = 0, extra;
+  if (distance < 64) {
+    kept = u.significand >> distance;
+    extra = u.significand << (64 - distance);
+  } else {
+    extra = distance == 64 ? u.significand : 1;
+  }
+  if (RoundsUp(kept, extra)) ++kept;
+  return std::bit_cast<double>(sign | kept);
+}
+
+}  // namespace vetsi

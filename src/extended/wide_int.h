@@ -1,0 +1,74 @@
+// 128-bit helpers for the extended arithmetic: a 64 x 64 -> 128 product and a
+// 128 / 64 -> 64 quotient. Built on unsigned __int128 where the compiler has
+// it; 32-bit targets (i686) get portable versions made of 64-bit operations.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace vetsi::wide {
+
+struct U128 {
+  uint64_t hi;
+  uint64_t lo;
+};
+
+inline U128 Multiply(uint64_t a, uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
+#else
+  // Schoolbook product of 32-bit halves; the middle sum cannot overflow 64 bits
+  // because each partial product is below 2^64 - 2^33 + 1.
+  const uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
+  const uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFFu)};
+#endif
+}
+
+// The quotient of (hi:lo) / d and its remainder. Requires hi < d, so the
+// quotient fits in 64 bits, and d >= 2^63 (a normalized significand).
+struct QuotientRemainder {
+  uint64_t quotient;
+  uint64_t remainder;
+};
+
+inline QuotientRemainder Divide(uint64_t hi, uint64_t lo, uint64_t d) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  // The compiler cannot know that the quotient fits and would call the
+  // general 128-bit division routine; the divide instruction does it in one.
+  uint64_t q, r;
+  __asm__("divq %[d]" : "=a"(q), "=d"(r) : [d] "r"(d), "a"(lo), "d"(hi));
+  return {q, r};
+#elif defined(__SIZEOF_INT128__)
+  const unsigned __int128 n = (static_cast<unsigned __int128>(hi) << 64) | lo;
+  return {static_cast<uint64_t>(n / d), static_cast<uint64_t>(n % d)};
+#else
+  // Two steps of long division in base 2^32 (Knuth's algorithm D with a
+  // normalized divisor): each 32-bit quotient digit is estimated from the top
+  // of the partial remainder and corrected at most twice.
+  const uint64_t d1 = d >> 32, d0 = d & 0xFFFFFFFFu;
+  uint64_t digits[2];
+  uint64_t rem_hi = hi;  // the partial remainder, always below d
+  uint64_t next = lo;
+  for (uint64_t& digit : digits) {
+    const uint64_t top = next >> 32;
+    next <<= 32;
+    uint64_t qhat = rem_hi / d1;
+    uint64_t rhat = rem_hi % d1;
+    while (qhat >> 32 || qhat * d0 > ((rhat << 32) | top)) {
+      --qhat;
+      rhat += d1;
+      if (rhat >> 32) break;
+    }
+    // (rem_hi:top) - qhat * d, computed modulo 2^64: the true value is below d.
+    rem_hi = ((rem_hi << 32) | top) - qhat * d;
+    digit = qhat;
+  }
+  return {(digits[0] << 32) | digits[1], rem_hi};
+#endif
+}
+
+}  // namespace vetsi::wide

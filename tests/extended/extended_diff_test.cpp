@@ -1,0 +1,425 @@
+// Extended against the x87 unit of the machine the tests run on. Where
+// `long double` is the x87 80-bit format, every operation is run on both
+// sides: the unit with all faults masked, its exception flags read after the
+// operation; ours with its live faults. The results must have the same bits,
+// and ours must raise exactly where the unit sets the matching flag.
+//
+// Operands: a boundary set (exponents around 0, 1, the normal/subnormal
+// border, the middle, the top, and the borders where products and quotients
+// leave the range, times significand patterns: single bits, runs of ones from
+// the top, all ones less one bit) in every pair, then seeded random pairs.
+// VETSI_DIFF_SCALE divides the random count (for sanitizer and emulator runs).
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "vetsi/realtext.h"
+
+namespace vetsi {
+namespace {
+
+#if defined(__i386__) || defined(__x86_64__)
+constexpr bool kLongDoubleIsX87 = std::numeric_limits<long double>::digits == 64;
+#else
+constexpr bool kLongDoubleIsX87 = false;
+#endif
+
+#define SKIP_WITHOUT_X87() \
+  if (!kLongDoubleIsX87) GTEST_SKIP() << "long double is not the x87 format here"
+
+constexpr uint64_t kTop = 0x8000000000000000u;
+constexpr uint64_t kRandomPairs = 10'000'000;
+
+// The random pair count after VETSI_DIFF_SCALE.
+uint64_t RandomCount() {
+  const char* scale = std::getenv("VETSI_DIFF_SCALE");
+  const uint64_t divisor = scale != nullptr ? std::strtoull(scale, nullptr, 10) : 1;
+  return kRandomPairs / (divisor == 0 ? 1 : divisor);
+}
+
+long double ToX87(Extended x) {
+  unsigned char bytes[sizeof(long double)] = {};
+  const uint64_t significand = x.Significand();
+  const uint16_t signExponent = x.SignExponent();
+  std::memcpy(bytes, &significand, 8);
+  std::memcpy(bytes + 8, &signExponent, 2);
+  long double result;
+  std::memcpy(&result, bytes, sizeof result);
+  return result;
+}
+
+Extended FromX87(long double x) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &x, sizeof x);
+  uint64_t significand;
+  uint16_t signExponent;
+  std::memcpy(&significand, bytes, 8);
+  std::memcpy(&signExponent, bytes + 8, 2);
+  return Extended::FromBits(signExponent, significand);
+}
+
+enum class Fault { kNone, kOverflow, kZeroDivide, kInvalid };
+
+const char* FaultName(Fault fault) {
+  switch (fault) {
+    case Fault::kNone: return "none";
+    case Fault::kOverflow: return "EOverflow";
+    case Fault::kZeroDivide: return "EZeroDivide";
+    case Fault::kInvalid: return "EInvalidOp";
+  }
+  return "?";
+}
+
+// The fault the unit would raise with the live faults unmasked.
+Fault FaultOfFlags(int flags) {
+  if (flags & FE_INVALID) return Fault::kInvalid;
+  if (flags & FE_DIVBYZERO) return Fault::kZeroDivide;
+  if (flags & FE_OVERFLOW) return Fault::kOverflow;
+  return Fault::kNone;
+}
+
+// An outcome on either side: the bits of the result (a double's bits are held
+// in the significand), or the fault.
+struct Outcome {
+  Fault fault = Fault::kNone;
+  uint16_t signExponent = 0;
+  uint64_t bits = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome Bits(Extended x) { return {Fault::kNone, x.SignExponent(), x.Significand()}; }
+Outcome Bits(double x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, 8);
+  return {Fault::kNone, 0, bits};
+}
+Outcome Bits(bool x) { return {Fault::kNone, 0, x ? 1u : 0u}; }
+
+template <typename Op>
+Outcome Ours(Op op) {
+  try {
+    return Bits(op());
+  } catch (const EOverflow&) {
+    return {Fault::kOverflow};
+  } catch (const EZeroDivide&) {
+    return {Fault::kZeroDivide};
+  } catch (const EInvalidOp&) {
+    return {Fault::kInvalid};
+  }
+}
+
+// Runs one unit operation between clearing and reading the flags. The
+// operands reach it through volatile objects, so the compiler can neither
+// fold the operation nor move it out of the window.
+template <typename Op>
+Outcome Unit(Op op) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  // Stored before the flags are read: a volatile store cannot move past the call.
+  const volatile auto result = op();
+  const Fault fault = FaultOfFlags(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW));
+  if (fault != Fault::kNone) return {fault};
+  using Result = std::remove_cv_t<decltype(result)>;
+  const Result value = result;
+  if constexpr (std::is_same_v<Result, long double>) {
+    return Bits(FromX87(value));
+  } else {
+    return Bits(value);
+  }
+}
+
+std::string Describe(Extended x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04X:%016llX", x.SignExponent(),
+                static_cast<unsigned long long>(x.Significand()));
+  return text;
+}
+std::string Describe(const Outcome& o) {
+  if (o.fault != Fault::kNone) return FaultName(o.fault);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04X:%016llX", o.signExponent,
+                static_cast<unsigned long long>(o.bits));
+  return text;
+}
+
+// Counts agreements and reports the first few disagreements.
+class Tally {
+ public:
+  explicit Tally(const char* name) : name_(name) {}
+  ~Tally() { std::cout << "[ diff     ] " << name_ << ": " << compared_ << " compared\n"; }
+
+  void Check(const Outcome& ours, const Outcome& unit, Extended a, Extended b = Extended()) {
+    ++compared_;
+    if (ours == unit) return;
+    ADD_FAILURE() << name_ << "(" << Describe(a) << ", " << Describe(b) << "): ours "
+                  << Describe(ours) << ", unit " << Describe(unit);
+    if (++mismatches_ >= 10) throw std::runtime_error("too many mismatches");
+  }
+
+ private:
+  const char* name_;
+  uint64_t compared_ = 0;
+  int mismatches_ = 0;
+};
+
+// ---- Operands ----
+
+std::vector<uint64_t> SignificandPatterns() {
+  std::vector<uint64_t> patterns = {kTop, kTop | 1, ~uint64_t{0}, ~uint64_t{1},
+                                    0xAAAAAAAAAAAAAAAAu, 0xCCCCCCCCCCCCCCCDu};
+  for (int k : {0, 1, 11, 31, 52, 62}) {
+    patterns.push_back(kTop | (uint64_t{1} << k));     // a single bit below the integer bit
+    patterns.push_back(~uint64_t{0} << k);               // a run of ones from the top
+    patterns.push_back(~(uint64_t{1} << k));             // all ones less one bit
+  }
+  return patterns;
+}
+
+std::vector<Extended> BoundaryOperands() {
+  // Exponents around the subnormal border, the middle (where sums align
+  // across the whole significand), the top, and half-way up and down, where
+  // products of two such operands cross the range's borders.
+  const uint16_t exponents[] = {1,      2,      63,     64,     0x1FFE, 0x1FFF, 0x2000, 0x2001,
+                                0x3FBE, 0x3FBF, 0x3FC0, 0x3FFD, 0x3FFE, 0x3FFF, 0x4000, 0x4001,
+                                0x403E, 0x403F, 0x5FFE, 0x5FFF, 0x6000, 0x7FFD, 0x7FFE};
+  std::vector<Extended> operands;
+  for (uint64_t significand : SignificandPatterns()) {
+    for (uint16_t exponent : exponents) operands.push_back(Extended::FromBits(exponent, significand));
+    operands.push_back(Extended::FromBits(0, significand >> 1));   // subnormal
+    operands.push_back(Extended::FromBits(0, significand >> 40));  // deep subnormal
+  }
+  const Extended specials[] = {
+      Extended::FromBits(0, 0),                     Extended::FromBits(0, 1),
+      Extended::FromBits(0x7FFF, kTop),             // infinity
+      Extended::FromBits(0x7FFF, 0xC000000000000000u),  // quiet NaN, the unit's default
+      Extended::FromBits(0x7FFF, 0xC000000000000001u),  // quiet NaN with a payload
+      Extended::FromBits(0x7FFF, 0x8000000000000001u),  // signalling NaN
+      Extended::FromBits(0, kTop),                  // pseudo-denormals
+      Extended::FromBits(0, ~uint64_t{0}),
+      Extended::FromBits(0x3FFF, 0x4000000000000000u),  // an unnormal
+      Extended::FromBits(0x3FFF, 0),                // a pseudo-zero
+      Extended::FromBits(0x7FFF, 0),                // pseudo-infinity
+      Extended::FromBits(0x7FFF, 0x4000000000000001u),  // pseudo-NaN
+  };
+  operands.insert(operands.end(), std::begin(specials), std::end(specials));
+  const size_t count = operands.size();
+  for (size_t i = 0; i < count; ++i) operands.push_back(-operands[i]);
+  return operands;
+}
+
+// Random operands in TestFloat's manner: exponents mostly where results stay
+// in range, some anywhere and some at the borders; significands either random
+// or a random run pattern, so that exact ties come up too.
+class RandomOperands {
+ public:
+  explicit RandomOperands(uint64_t seed) : rng_(seed) {}
+
+  uint64_t Significand() {
+    const uint64_t r = rng_();
+    switch (r & 3) {
+      case 0: {  // ones from the top, then a random tail shifted far down
+        const unsigned ones = static_cast<unsigned>((r >> 2) % 64);
+        return (~uint64_t{0} << (63 - ones)) | (rng_() >> (2 + (r >> 8) % 62));
+      }
+      case 1:  // a few random bits
+        return kTop | (uint64_t{1} << ((r >> 2) % 63)) | (uint64_t{1} << ((r >> 8) % 63));
+      default:
+        return rng_() | kTop;
+    }
+  }
+
+  uint16_t Exponent() {
+    const uint64_t r = rng_();
+    const int offset = static_cast<int>((r >> 8) % 140) - 70;
+    switch (r & 7) {
+      case 0: return static_cast<uint16_t>(1 + (r >> 16) % 0x7FFE);
+      case 1: return static_cast<uint16_t>(1 + (r >> 16) % 70);
+      case 2: return static_cast<uint16_t>(0x7FFE - (r >> 16) % 70);
+      case 3: return static_cast<uint16_t>(0x2000 + offset);
+      case 4: return static_cast<uint16_t>(0x6000 + offset);
+      default: return static_cast<uint16_t>(0x3FFF + offset);
+    }
+  }
+
+  Extended Operand() {
+    const uint64_t r = rng_();
+    const uint16_t sign = (r & 1) ? uint16_t{0x8000} : uint16_t{0};
+    if ((r >> 1) % 64 == 0) return Extended::FromBits(sign, Significand() >> ((r >> 8) % 64));
+    return Extended::FromBits(static_cast<uint16_t>(sign | Exponent()), Significand());
+  }
+
+  // A second operand near the first one's exponent half of the time, so that
+  // sums cancel and align in every way.
+  Extended Partner(Extended a) {
+    const uint64_t r = rng_();
+    if (r & 1) return Operand();
+    const int exponent = a.BiasedExponent() + static_cast<int>((r >> 1) % 141) - 70;
+    if (exponent < 1 || exponent > 0x7FFE) return Operand();
+    const uint16_t sign = (r >> 16) & 1 ? uint16_t{0x8000} : uint16_t{0};
+    uint64_t significand = Significand();
+    if ((r >> 17) % 4 == 0) significand = a.Significand() ^ (uint64_t{1} << ((r >> 20) % 63));
+    return Extended::FromBits(static_cast<uint16_t>(sign | exponent), significand);
+  }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+constexpr uint64_t kSeed = 0x7E75152024u;
+
+// ---- Two-operand operations ----
+
+template <typename OursOp, typename UnitOp>
+void CompareBinary(const char* name, OursOp ours, UnitOp unit) {
+  Tally tally(name);
+  const std::vector<Extended> boundary = BoundaryOperands();
+  for (Extended a : boundary) {
+    for (Extended b : boundary) {
+      volatile long double x = ToX87(a), y = ToX87(b);
+      tally.Check(Ours([&] { return ours(a, b); }), Unit([&] { return unit(x, y); }), a, b);
+    }
+  }
+  RandomOperands random(kSeed);
+  const uint64_t count = RandomCount();
+  for (uint64_t i = 0; i < count; ++i) {
+    const Extended a = random.Operand();
+    const Extended b = random.Partner(a);
+    volatile long double x = ToX87(a), y = ToX87(b);
+    tally.Check(Ours([&] { return ours(a, b); }), Unit([&] { return unit(x, y); }), a, b);
+  }
+}
+
+TEST(ExtendedDiff, Multiply) {
+  SKIP_WITHOUT_X87();
+  CompareBinary(
+      "multiply", [](Extended a, Extended b) { return a * b; },
+      [](volatile long double& x, volatile long double& y) -> long double { return x * y; });
+}
+
+TEST(ExtendedDiff, Divide) {
+  SKIP_WITHOUT_X87();
+  CompareBinary(
+      "divide", [](Extended a, Extended b) { return a / b; },
+      [](volatile long double& x, volatile long double& y) -> long double { return x / y; });
+}
+
+TEST(ExtendedDiff, Add) {
+  SKIP_WITHOUT_X87();
+  CompareBinary(
+      "add", [](Extended a, Extended b) { return a + b; },
+      [](volatile long double& x, volatile long double& y) -> long double { return x + y; });
+}
+
+TEST(ExtendedDiff, Subtract) {
+  SKIP_WITHOUT_X87();
+  CompareBinary(
+      "subtract", [](Extended a, Extended b) { return a - b; },
+      [](volatile long double& x, volatile long double& y) -> long double { return x - y; });
+}
+
+// ---- One-operand operations ----
+
+template <typename OursOp, typename UnitOp>
+void CompareUnary(const char* name, OursOp ours, UnitOp unit) {
+  Tally tally(name);
+  for (Extended a : BoundaryOperands()) {
+    volatile long double x = ToX87(a);
+    tally.Check(Ours([&] { return ours(a); }), Unit([&] { return unit(x); }), a);
+  }
+  RandomOperands random(kSeed + 1);
+  const uint64_t count = RandomCount();
+  for (uint64_t i = 0; i < count; ++i) {
+    const Extended a = random.Operand();
+    volatile long double x = ToX87(a);
+    tally.Check(Ours([&] { return ours(a); }), Unit([&] { return unit(x); }), a);
+  }
+}
+
+TEST(ExtendedDiff, RoundToInteger) {
+  SKIP_WITHOUT_X87();
+  CompareUnary(
+      "round to integer", [](Extended a) { return a.RoundToInteger(); },
+      [](volatile long double& x) -> long double {
+        long double value = x;
+#if defined(__i386__) || defined(__x86_64__)
+        __asm__ volatile("frndint" : "+t"(value));
+#endif
+        return value;
+      });
+}
+
+TEST(ExtendedDiff, ToDouble) {
+  SKIP_WITHOUT_X87();
+  CompareUnary(
+      "to double", [](Extended a) { return a.ToDouble(); },
+      [](volatile long double& x) -> double {
+        volatile double stored = static_cast<double>(x);
+        return stored;
+      });
+}
+
+// Doubles of every kind but NaN (the unit's load quiets a signalling NaN,
+// FromDouble keeps it): the boundary values, then random bit patterns.
+TEST(ExtendedDiff, FromDouble) {
+  SKIP_WITHOUT_X87();
+  Tally tally("from double");
+  auto check = [&](uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, 8);
+    if (value != value) return;
+    volatile double x = value;
+    tally.Check(Ours([&] { return Extended::FromDouble(value); }),
+                Unit([&]() -> long double { return x; }), Extended::FromBits(0, bits));
+  };
+  for (uint64_t exponent : {0u, 1u, 2u, 1022u, 1023u, 1024u, 2045u, 2046u, 2047u}) {
+    for (uint64_t fraction : {uint64_t{0}, uint64_t{1}, uint64_t{2}, (uint64_t{1} << 51),
+                              (uint64_t{1} << 52) - 1}) {
+      check((exponent << 52) | fraction);
+      check(kTop | (exponent << 52) | fraction);
+    }
+  }
+  std::mt19937_64 rng(kSeed + 2);
+  const uint64_t count = RandomCount();
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t r = rng();
+    // One in four from the subnormal range, where the load normalizes.
+    check((r & 3) == 0 ? r & 0x800FFFFFFFFFFFFFu : r);
+  }
+}
+
+// Comparisons of everything but NaNs (the program's comparison faults on any
+// NaN; the unit's quiet compare in C++ does not, so that rule is a unit test).
+TEST(ExtendedDiff, Compare) {
+  SKIP_WITHOUT_X87();
+  Tally tally("compare");
+  auto check = [&](Extended a, Extended b) {
+    if (a.IsNaN() && a.Significand() >> 63 != 0) return;
+    if (b.IsNaN() && b.Significand() >> 63 != 0) return;
+    volatile long double x = ToX87(a), y = ToX87(b);
+    tally.Check(Ours([&] { return a < b; }), Unit([&]() -> bool { return x < y; }), a, b);
+    tally.Check(Ours([&] { return a == b; }), Unit([&]() -> bool { return x == y; }), a, b);
+  };
+  const std::vector<Extended> boundary = BoundaryOperands();
+  for (Extended a : boundary) {
+    for (Extended b : boundary) check(a, b);
+  }
+  RandomOperands random(kSeed + 3);
+  const uint64_t count = RandomCount();
+  for (uint64_t i = 0; i < count; ++i) {
+    const Extended a = random.Operand();
+    // Equal operands, and equal magnitudes of either sign, half of the time.
+    check(a, (i & 1) ? random.Partner(a) : (i & 2) ? a : -a);
+  }
+}
+
+}  // namespace
+}  // namespace vetsi
