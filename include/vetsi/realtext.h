@@ -77,4 +77,86 @@ class Extended {
   uint16_t signExponent_ = 0;
 };
 
+// ---------------------------------------------------------------------------
+// Reading and writing real-number text.
+
+// The result of ParseRealText. `position` is 0 when the whole text is a number;
+// otherwise it is the 1-based index of the first unit that breaks the syntax
+// (the end of the text counts as the unit after the last), and `value` is the
+// accumulator at that point: the digits met so far taken as one whole number,
+// neither scaled nor signed.
+struct ParsedReal {
+  Extended value;
+  int position = 0;
+};
+
+// Converts decimal text ("[spaces][+|-][digits][.digits][(E|e)[+|-]digits]",
+// either digit run may be empty) to an extended value: the digits are
+// accumulated with one rounded multiplication by ten and one rounded addition
+// each, and the result is scaled with ScaleByPowerOfTen. The exponent counts
+// by its exact value however many digits it has. Raises EOverflow when the
+// scaled value lies beyond the extended range. Allocates nothing.
+ParsedReal ParseRealText(std::u16string_view text);
+// The same for a text of bytes, each byte one unit (a byte of 128 or more is
+// never part of a number); positions count bytes.
+ParsedReal ParseRealText(std::string_view text);
+
+// ParseRealText followed by the store into a double (which raises EOverflow
+// for magnitudes from 2^1024 - 2^970 up).
+struct ParsedDouble {
+  double value = 0;
+  int position = 0;
+};
+ParsedDouble ParseRealTextToDouble(std::u16string_view text);
+ParsedDouble ParseRealTextToDouble(std::string_view text);
+
+// Beyond this magnitude of decimal exponent ScaleByPowerOfTen no longer
+// multiplies or divides: 10^5120 is past the extended range already.
+inline constexpr int32_t PowerOfTenLimit = 5120;
+
+// `value` times 10^exponent, with at most three rounded multiplications (or,
+// for a negative exponent, divisions) by powers of ten taken from three tables,
+// smallest factor first. An exponent of PowerOfTenLimit or more gives an
+// infinity of the value's sign (a zero or a NaN is returned unchanged); one of
+// -PowerOfTenLimit or less gives a zero of the value's sign. Raises EOverflow
+// when a product lies beyond the extended range. Allocates nothing.
+Extended ScaleByPowerOfTen(Extended value, int32_t exponent);
+
+// A non-negative magnitude brought into [1, 16) by a power of ten: `scaled`
+// times 10^`exponent` approximates the magnitude (zero gives 0 and 0).
+struct DecimalScale {
+  int32_t exponent = 0;
+  Extended scaled;
+};
+DecimalScale ScaleToDecimal(Extended magnitude);
+
+// The decimal digits of a scaled value v (0 <= v < 16): v times 10^17, rounded
+// to extended precision and then to an integer. When that integer reaches
+// 10^18 the string starts with a "1" (`leadingOne`) followed by the 18 digits
+// of the rest; otherwise it is the 18 digits of the integer, leading zeros kept.
+struct DigitString {
+  char digits[19];
+  int count = 18;  // 18, or 19 with the leading "1"
+  bool leadingOne = false;
+};
+DigitString MakeDigits(Extended scaled);
+
+// The longest text FormatReal returns, and the most decimals it shows.
+inline constexpr int32_t FormatRealMaxLength = 255;
+inline constexpr int32_t FormatRealMaxDecimals = 216;
+
+// The text of `value` right-aligned in min(width, 255) characters (never cut):
+// fixed notation with `decimals` digits after the point (at most 216) when
+// decimals >= 0 and the decimal exponent is at most 35; otherwise scientific
+// notation with width - 8 significant digits (kept within 2 to 18) and a sign
+// position, "E", the exponent's sign and four exponent digits. Infinities are
+// "+Inf" and "-Inf", every NaN is "Nan". Raises nothing; allocates only the
+// result.
+std::string FormatReal(int32_t width, int32_t decimals, Extended value);
+// The same for a double, widened exactly first.
+std::string FormatReal(int32_t width, int32_t decimals, double value);
+// Writes the text into `out` (room for FormatRealMaxLength characters) and
+// returns its length; allocates nothing.
+int FormatReal(int32_t width, int32_t decimals, Extended value, char* out);
+
 }  // namespace vetsi

@@ -1,0 +1,182 @@
+// Text to value: the syntax, the rejection positions and values, and results
+// whose bits follow from the rounding steps rather than from the nearest double.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "vetsi/realtext.h"
+
+namespace vetsi {
+namespace {
+
+uint64_t DoubleBits(double d) { return std::bit_cast<uint64_t>(d); }
+
+std::u16string Widen(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+struct Accepted {
+  const char* text;
+  uint64_t bits;  // of the double the value is stored as
+};
+
+TEST(ParseRealTextTest, AcceptedTextsGiveTheseDoubles) {
+  const Accepted cases[] = {
+      {"5", 0x4014000000000000},
+      {"+5", 0x4014000000000000},
+      {"-5", 0xC014000000000000},
+      {"5.", 0x4014000000000000},
+      {".5", 0x3FE0000000000000},
+      {"-.5", 0xBFE0000000000000},
+      {"5.e3", 0x40B3880000000000},
+      {"5E+3", 0x40B3880000000000},
+      {"5e-3", 0x3F747AE147AE147B},
+      {"   12", 0x4028000000000000},  // leading spaces are passed over
+      {".", 0},
+      {"e5", 0},
+      {".e5", 0},
+      {"-.", 0x8000000000000000},
+      {"-e5", 0x8000000000000000},
+      {"-0", 0x8000000000000000},
+      {"0.1", 0x3FB999999999999A},
+      {"123.456", 0x405EDD2F1A9FBE77},
+      // The extended result lies halfway between two doubles; the store's tie
+      // goes to even, not to the double nearest the text (5A27A2ECC414A03F).
+      {"2e126", 0x5A27A2ECC414A040},
+      // Accumulating rounds the fraction away: exactly 2^53 + 1, then a tie.
+      {"9007199254740993.00001", 0x4340000000000000},
+      {"9007199254740993", 0x4340000000000000},
+      {"1234567890123456789012345678901234567890123456789012345678901234", 0x4D080230187937A3},
+      {"1000000000000000000000000000000000000000000000000000000000000000", 0x4D03726987666191},
+      {"1e-320", 0x00000000000007E8},
+      {"2.4703282292062328e-324", 0x0000000000000001},
+      {"2.4703282292062327e-324", 0},
+      {"1.7976931348623158e308", 0x7FEFFFFFFFFFFFFF},
+      // Exponents of 5120 and more act alike, after the fraction digits are
+      // subtracted from the written exponent's exact value.
+      {"1e5120", 0x7FF0000000000000},
+      {"5e5120", 0x7FF0000000000000},
+      {"0.1e5121", 0x7FF0000000000000},
+      {"1e4294967296", 0x7FF0000000000000},
+      {"1e000000000000000000000000000000000000000000000000000000005120", 0x7FF0000000000000},
+      {"-1e5120", 0xFFF0000000000000},
+      {"0e5120", 0},
+      {"-0e9999999999", 0x8000000000000000},
+      {"1e-400", 0},
+      {"1e-5000", 0},
+      {"1e-5119", 0},
+      {"1e-5120", 0},
+      {"-1e-400", 0x8000000000000000},
+      {"1e-99999999999999999999", 0},
+      {"10e-1", 0x3FF0000000000000},
+      {"1e00000000000000000000000000000000000000000000000000000000000003", 0x408F400000000000},
+  };
+  for (const Accepted& c : cases) {
+    const ParsedDouble narrow = ParseRealTextToDouble(std::string_view(c.text));
+    const ParsedDouble wide = ParseRealTextToDouble(Widen(c.text));
+    EXPECT_EQ(narrow.position, 0) << c.text;
+    EXPECT_EQ(wide.position, 0) << c.text;
+    EXPECT_EQ(DoubleBits(narrow.value), c.bits) << c.text;
+    EXPECT_EQ(DoubleBits(wide.value), c.bits) << c.text;
+  }
+}
+
+struct Rejected {
+  std::u16string_view text;
+  int position;
+  double value;  // the accumulator at the rejection: digits so far, unscaled, unsigned
+};
+
+TEST(ParseRealTextTest, RejectedTextsGiveThePositionAndTheDigitsSoFar) {
+  const Rejected cases[] = {
+      {u"", 1, 0},
+      {u"   ", 4, 0},
+      {u"1e", 3, 1},
+      {u"1e+", 4, 1},
+      {u"e", 2, 0},
+      {u"-", 2, 0},
+      {u"+", 2, 0},
+      {u"+-5", 2, 0},
+      {u"5-", 2, 5},
+      {u"1,5", 2, 1},
+      {u"0x10", 2, 0},
+      {u"$10", 1, 0},
+      {u"1_000", 2, 1},
+      {u"5.5.5", 4, 55},
+      {u"5e1.5", 4, 5},
+      {u"-12.5e", 7, 125},  // fraction digits count, sign and scale do not
+      {u"1e400x", 6, 1},
+      {u"12.34e-5000x", 12, 1234},  // rejected before any scaling
+      {u"\uFF11", 1, 0},  // full-width one
+      {u"5\u00A0", 2, 5},
+      {u"5 ", 2, 5},
+      {u" -5e-+3", 6, 5},
+      {u"12E5e", 5, 12},
+      {u"99999999999999999999x", 21, 1e20},
+  };
+  for (const Rejected& c : cases) {
+    const ParsedReal parsed = ParseRealText(c.text);
+    EXPECT_EQ(parsed.position, c.position) << std::string(c.text.begin(), c.text.end());
+    EXPECT_EQ(parsed.value.ToDouble(), c.value) << std::string(c.text.begin(), c.text.end());
+    EXPECT_FALSE(parsed.value.SignBit());
+  }
+  // A byte of 128 or more is not a character of the syntax.
+  EXPECT_EQ(ParseRealText(std::string_view("5\xA0")).position, 2);
+  EXPECT_EQ(ParseRealText(std::string_view("\xEF\xBC\x91")).position, 1);
+}
+
+TEST(ParseRealTextTest, ScalingBeyondTheExtendedRangeOverflows) {
+  for (const char* text : {"1.19e4932", "1e4933", "1e5000", "1e5119", "0.5e5120", "-1e5119"}) {
+    EXPECT_THROW(ParseRealText(std::string_view(text)), EOverflow) << text;
+  }
+  // Within the extended range, past the double range: the store overflows.
+  for (const char* text : {"1.7976931348623159e308", "1e4932"}) {
+    EXPECT_NO_THROW(ParseRealText(std::string_view(text))) << text;
+    EXPECT_THROW(ParseRealTextToDouble(std::string_view(text)), EOverflow) << text;
+  }
+}
+
+TEST(ParseRealTextTest, ExtendedResultBits) {
+  struct Case {
+    const char* text;
+    uint16_t signExponent;
+    uint64_t significand;
+  };
+  const Case cases[] = {
+      // 2^64 - 1 is the last accumulator that needs no rounding; one more digit
+      // rounds the product by ten, then the sum.
+      {"18446744073709551615", 0x403E, 0xFFFFFFFFFFFFFFFF},
+      {"184467440737095516159", 0x4042, 0xA000000000000000},
+      // Two roundings (after the product, after the sum) give one unit more
+      // than rounding the whole number once (...E64B).
+      {"67071635982607948077", 0x4040, 0xE8B394642FE9E64C},
+      {"18446744073709551616", 0x403F, 0x8000000000000000},
+      {"1e28", 0x405C, 0x813F3978F8940984},
+      {"1e4608", 0x7BCA, 0xAE3511626ED559F0},
+      {"-0", 0x8000, 0},
+  };
+  for (const Case& c : cases) {
+    const ParsedReal parsed = ParseRealText(std::string_view(c.text));
+    EXPECT_EQ(parsed.position, 0) << c.text;
+    EXPECT_EQ(parsed.value.SignExponent(), c.signExponent) << c.text;
+    EXPECT_EQ(parsed.value.Significand(), c.significand) << c.text;
+  }
+}
+
+TEST(ScaleByPowerOfTenTest, LimitsAndSigns) {
+  const Extended two = Extended::FromDouble(2);
+  EXPECT_EQ(ScaleByPowerOfTen(two, 0).Significand(), two.Significand());
+  EXPECT_TRUE(ScaleByPowerOfTen(two, PowerOfTenLimit).IsInfinity());
+  EXPECT_TRUE(ScaleByPowerOfTen(two, INT32_MAX).IsInfinity());
+  EXPECT_TRUE(ScaleByPowerOfTen(two, -PowerOfTenLimit).IsZero());
+  EXPECT_TRUE(ScaleByPowerOfTen(two, INT32_MIN).IsZero());
+  EXPECT_TRUE(ScaleByPowerOfTen(Extended(), PowerOfTenLimit).IsZero());
+  EXPECT_EQ(ScaleByPowerOfTen(two, 3).ToDouble(), 2000.0);
+  EXPECT_EQ(ScaleByPowerOfTen(two, -1).ToDouble(), 0.2);
+  // Below the normal range the quotients go subnormal without a fault.
+  EXPECT_EQ(ScaleByPowerOfTen(two, -4940).BiasedExponent(), 0);
+  EXPECT_THROW(ScaleByPowerOfTen(two, 5119), EOverflow);
+}
+
+}  // namespace
+}  // namespace vetsi

@@ -1,0 +1,89 @@
+// Re-derives every table entry from the exact power of ten, with a plain
+// big-integer product, so an edited or mis-generated table cannot pass.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "realtext/powers_of_ten.h"
+
+namespace vetsi {
+namespace {
+
+// Little-endian 32-bit limbs.
+using BigInt = std::vector<uint32_t>;
+
+BigInt PowerOfTen(int k) {
+  BigInt n{1};
+  for (int i = 0; i < k; ++i) {
+    uint64_t carry = 0;
+    for (uint32_t& limb : n) {
+      const uint64_t t = uint64_t{limb} * 10 + carry;
+      limb = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry != 0) n.push_back(static_cast<uint32_t>(carry));
+  }
+  return n;
+}
+
+int BitLength(const BigInt& n) {
+  int top = 31;
+  while (((n.back() >> top) & 1) == 0) --top;
+  return static_cast<int>(n.size() - 1) * 32 + top + 1;
+}
+
+bool Bit(const BigInt& n, int i) { return i >= 0 && ((n[static_cast<size_t>(i / 32)] >> (i % 32)) & 1) != 0; }
+
+struct Nearest {
+  uint16_t signExponent;
+  uint64_t significand;
+  bool tie;
+};
+
+// The extended value nearest to n: top 64 bits, rounded on the rest.
+Nearest NearestExtended(const BigInt& n) {
+  const int length = BitLength(n);
+  uint64_t significand = 0;
+  for (int i = 0; i < 64; ++i) {
+    significand = (significand << 1) | (Bit(n, length - 1 - i) ? 1 : 0);
+  }
+  const int roundBit = length - 65;
+  bool sticky = false;
+  for (int i = 0; i < roundBit; ++i) sticky = sticky || Bit(n, i);
+  int exponent = length - 1;
+  const bool half = Bit(n, roundBit);
+  if (half && (sticky || (significand & 1) != 0)) {
+    if (++significand == 0) {
+      significand = uint64_t{1} << 63;
+      ++exponent;
+    }
+  }
+  return {static_cast<uint16_t>(16383 + exponent), significand, half && !sticky};
+}
+
+void ExpectTable(const Extended* table, size_t size, int step) {
+  for (size_t k = 0; k < size; ++k) {
+    const int power = static_cast<int>(k) * step;
+    const Nearest want = NearestExtended(PowerOfTen(power));
+    EXPECT_FALSE(want.tie) << "10^" << power;
+    EXPECT_EQ(table[k].SignExponent(), want.signExponent) << "10^" << power;
+    EXPECT_EQ(table[k].Significand(), want.significand) << "10^" << power;
+  }
+}
+
+TEST(PowersOfTenTest, EveryEntryIsTheNearestExtendedValue) {
+  ExpectTable(PowersOfTen1, std::size(PowersOfTen1), 1);
+  ExpectTable(PowersOfTen32, std::size(PowersOfTen32), 32);
+  ExpectTable(PowersOfTen512, std::size(PowersOfTen512), 512);
+}
+
+TEST(PowersOfTenTest, KnownEntries) {
+  EXPECT_EQ(PowersOfTen1[28].SignExponent(), 0x405C);
+  EXPECT_EQ(PowersOfTen1[28].Significand(), 0x813F3978F8940984u);
+  EXPECT_EQ(PowersOfTen512[9].SignExponent(), 0x7BCA);
+  EXPECT_EQ(PowersOfTen512[9].Significand(), 0xAE3511626ED559F0u);
+}
+
+}  // namespace
+}  // namespace vetsi
