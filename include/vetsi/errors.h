@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vetsi {
 
@@ -73,8 +76,10 @@ inline constexpr ErrorKindInfo kErrorKinds[] = {
     {ErrorKind::ERangeError, "ERangeError", ErrorKind::EIntError, "Range check error"},
     {ErrorKind::EIntOverflow, "EIntOverflow", ErrorKind::EIntError, "Integer overflow"},
     {ErrorKind::EMathError, "EMathError", ErrorKind::EExternal, ""},
-    {ErrorKind::EInvalidOp, "EInvalidOp", ErrorKind::EMathError, "Invalid floating point operation"},
-    {ErrorKind::EZeroDivide, "EZeroDivide", ErrorKind::EMathError, "Floating point division by zero"},
+    {ErrorKind::EInvalidOp, "EInvalidOp", ErrorKind::EMathError,
+     "Invalid floating point operation"},
+    {ErrorKind::EZeroDivide, "EZeroDivide", ErrorKind::EMathError,
+     "Floating point division by zero"},
     {ErrorKind::EOverflow, "EOverflow", ErrorKind::EMathError, "Floating point overflow"},
     {ErrorKind::EUnderflow, "EUnderflow", ErrorKind::EMathError, "Floating point underflow"},
     // Formatted with the fault's addresses when the object is made.
@@ -120,9 +125,18 @@ class TObject {
   virtual ~TObject() = default;
   // The name of the object's most derived kind.
   virtual std::string_view KindName() const = 0;
+  // Throws a copy of the object as its most derived class, so that a handler
+  // for any of its kinds catches it. The copy allocates nothing of its own.
+  [[noreturn]] void Raise() const {
+    ThrowCopy();
+    std::terminate();  // not reached: ThrowCopy always throws
+  }
   // The code address at which the program raised the object (null when unknown).
   const void* RaiseAddress() const { return raiseAddress_; }
   void SetRaiseAddress(const void* address) { raiseAddress_ = address; }
+
+ protected:
+  virtual void ThrowCopy() const = 0;
 
  private:
   const void* raiseAddress_ = nullptr;
@@ -144,14 +158,17 @@ class ErrorClass<ErrorKind::Exception> : public TObject {
  public:
   ErrorKind Kind() const { return kind_; }
   std::string_view KindName() const override { return KindInfo(kind_).name; }
-  const std::string& MessageText() const { return message_; }
+  const std::string& MessageText() const { return *message_; }
 
  protected:
-  ErrorClass(ErrorKind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+  ErrorClass(ErrorKind kind, std::string message)
+      : kind_(kind), message_(std::make_shared<const std::string>(std::move(message))) {}
 
  private:
   ErrorKind kind_;
-  std::string message_;
+  // Shared between an object and the copies that raising it makes: raising the
+  // object kept for an exhausted memory must not need memory.
+  std::shared_ptr<const std::string> message_;
 };
 using Exception = ErrorClass<ErrorKind::Exception>;
 
@@ -177,6 +194,9 @@ class ErrorClass<ErrorKind::EInOutError> : public Exception {
       : Exception(ErrorKind::EInOutError, std::move(message)), statusCode_(statusCode) {}
   int32_t StatusCode() const { return statusCode_; }
 
+ protected:
+  void ThrowCopy() const override { throw *this; }
+
  private:
   int32_t statusCode_;
 };
@@ -189,15 +209,13 @@ class ErrorClass : public ErrorClass<ParentOf(K)> {
   using Parent = ErrorClass<ParentOf(K)>;
 
  public:
-  ErrorClass()
-    requires(!IsBaseKind(K))
-      : Parent(K, std::string(KindInfo(K).message)) {}
-  explicit ErrorClass(std::string message)
-    requires(!IsBaseKind(K))
+  ErrorClass() requires(!IsBaseKind(K)) : Parent(K, std::string(KindInfo(K).message)) {}
+  explicit ErrorClass(std::string message) requires(!IsBaseKind(K))
       : Parent(K, std::move(message)) {}
 
  protected:
   ErrorClass(ErrorKind kind, std::string message) : Parent(kind, std::move(message)) {}
+  void ThrowCopy() const override { throw *this; }
 };
 
 using EHeapException = ErrorClass<ErrorKind::EHeapException>;
@@ -230,10 +248,15 @@ using EMonitor = ErrorClass<ErrorKind::EMonitor>;
 using EMonitorLockException = ErrorClass<ErrorKind::EMonitorLockException>;
 using ENoMonitorSupportException = ErrorClass<ErrorKind::ENoMonitorSupportException>;
 
+// A new object of a kind chosen at run time, with the given message; null for
+// a base kind and for EInOutError, which needs its status code.
+std::unique_ptr<Exception> MakeError(ErrorKind kind, std::string message);
+
 // Throws a new object of a kind chosen at run time (never a base kind, and not
 // EInOutError, which needs its status code), with the given message and raise
 // address. The thrown object's static type is the kind's own class, so
 // handlers for any ancestor catch it.
-[[noreturn]] void RaiseKind(ErrorKind kind, std::string message, const void* raiseAddress = nullptr);
+[[noreturn]] void RaiseKind(ErrorKind kind, std::string message,
+                            const void* raiseAddress = nullptr);
 
 }  // namespace vetsi

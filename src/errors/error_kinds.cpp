@@ -18,30 +18,34 @@ constexpr bool TableInOrder() {
 static_assert(TableInOrder());
 
 template <ErrorKind K>
-[[noreturn]] void ThrowAs(std::string& message, const void* raiseAddress) {
+std::unique_ptr<Exception> MakeAs(std::string& message) {
+  // Base kinds are not made, and an I/O error needs its status code.
   if constexpr (IsBaseKind(K) || K == ErrorKind::EInOutError) {
-    // Never asked for: base kinds are not made, and an I/O error needs its code.
-    std::terminate();
+    return nullptr;
   } else {
-    ErrorClass<K> error(std::move(message));
-    error.SetRaiseAddress(raiseAddress);
-    throw error;
+    return std::make_unique<ErrorClass<K>>(std::move(message));
   }
 }
 
 template <size_t... I>
-[[noreturn]] void Dispatch(ErrorKind kind, std::string& message, const void* raiseAddress,
-                           std::index_sequence<I...>) {
-  using Thrower = void (*)(std::string&, const void*);
-  static constexpr Thrower kThrowers[] = {&ThrowAs<static_cast<ErrorKind>(I)>...};
-  kThrowers[static_cast<size_t>(kind)](message, raiseAddress);
-  std::terminate();
+std::unique_ptr<Exception> Dispatch(ErrorKind kind, std::string& message,
+                                    std::index_sequence<I...>) {
+  using Maker = std::unique_ptr<Exception> (*)(std::string&);
+  static constexpr Maker kMakers[] = {&MakeAs<static_cast<ErrorKind>(I)>...};
+  return kMakers[static_cast<size_t>(kind)](message);
 }
 
 }  // namespace
 
+std::unique_ptr<Exception> MakeError(ErrorKind kind, std::string message) {
+  return Dispatch(kind, message, std::make_index_sequence<kKindCount>());
+}
+
 void RaiseKind(ErrorKind kind, std::string message, const void* raiseAddress) {
-  Dispatch(kind, message, raiseAddress, std::make_index_sequence<kKindCount>());
+  const std::unique_ptr<Exception> error = MakeError(kind, std::move(message));
+  if (!error) std::terminate();  // never asked for: see MakeError
+  error->SetRaiseAddress(raiseAddress);
+  error->Raise();
 }
 
 }  // namespace vetsi

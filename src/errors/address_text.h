@@ -1,0 +1,25 @@
+// Addresses and codes as the texts of the error layer show them.
+#pragma once
+
+#include <cstdint>
+
+namespace vetsi {
+
+// An address in a text is always 8 uppercase hexadecimal digits with leading
+// zeros. On a 64-bit system an address can be wider than that; the text then
+// shows its low 32 bits. Addresses relative to a module fit whole, since no
+// module of the program comes near 4 GiB; absolute ones keep their position
+// within any 4 GiB, which is what a reader matches against a map of the module.
+inline constexpr int kAddressDigits = 8;
+
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Writes the 8 digits of `address` to out[0] .. out[7]. Allocates nothing.
+constexpr void WriteAddressDigits(uintptr_t address, char* out) {
+  for (int i = kAddressDigits - 1; i >= 0; --i) {
+    out[i] = kHexDigits[address & 0xF];
+    address >>= 4;
+  }
+}
+
+}  // namespace vetsi

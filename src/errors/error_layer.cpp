@@ -1,0 +1,165 @@
+#include "errors/error_layer.h"
+
+#include <cfenv>
+#include <cstdlib>
+#include <initializer_list>
+#include <string_view>
+
+#include "errors/address_text.h"
+
+namespace vetsi {
+namespace {
+
+ErrorLayerLinks links;
+bool layerPresent = false;
+// Made when the layer is installed, so that reporting an exhausted memory
+// needs none; raising one throws a copy that shares the message.
+std::unique_ptr<EOutOfMemory> outOfMemory;
+std::unique_ptr<EInvalidPointer> invalidPointer;
+
+[[noreturn]] void EndWithNumber(int32_t number, const void* address) {
+  if (links.endWithErrorNumber != nullptr) links.endWithErrorNumber(number, address);
+  std::abort();  // nothing connected: a test or a broken start-up
+}
+
+std::string AddressText(uintptr_t address) {
+  std::string text(kAddressDigits, '0');
+  WriteAddressDigits(address, text.data());
+  return text;
+}
+
+std::string CodeText(uint32_t code) {
+  std::string text;
+  do {
+    text.insert(text.begin(), kHexDigits[code & 0xF]);
+    code >>= 4;
+  } while (code != 0);
+  return text;
+}
+
+// Fills the two-character placeholders of a message template ("%p", "%s",
+// "%x") in order with the given texts.
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+  std::string text;
+  auto value = values.begin();
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && value != values.end()) {
+      text.append(*value++);
+      ++i;
+    } else {
+      text.push_back(pattern[i]);
+    }
+  }
+  return text;
+}
+
+// The file name of a path: the part after the last "/".
+std::string_view FileName(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string AccessViolationMessage(const ExceptionRecord& record) {
+  const std::string_view access = record.parameters[0] != 0 ? kAccessWrite : kAccessRead;
+  const std::string faultAddress = AddressText(record.address);
+  const std::string dataAddress = AddressText(record.parameters[1]);
+  platform::ModuleInfo module;
+  if (platform::FindModule(record.address, module)) {
+    return Fill(kAccessViolationInModule,
+                {faultAddress, FileName(module.path), access, dataAddress});
+  }
+  return Fill(kAccessViolationNoModule, {faultAddress, access, dataAddress});
+}
+
+}  // namespace
+
+void ResetFpu() { std::fesetenv(FE_DFL_ENV); }
+
+void ConnectErrorLayer(const ErrorLayerLinks& connected) { links = connected; }
+
+void InstallErrorLayer() {
+  outOfMemory = std::make_unique<EOutOfMemory>();
+  invalidPointer = std::make_unique<EInvalidPointer>();
+  layerPresent = true;
+}
+
+void RemoveErrorLayer() {
+  layerPresent = false;
+  outOfMemory.reset();
+  invalidPointer.reset();
+}
+
+bool ErrorLayerPresent() { return layerPresent; }
+
+void RaiseByReason(ErrorReason reason, const void* raiseAddress) {
+  reason &= 0x7F;
+  const bool tableReason = reason >= kFirstTableReason && reason <= kLastTableReason;
+  if (!layerPresent) {
+    int32_t number = reason;
+    if (reason == kReasonIoError) {
+      number = links.pendingIoStatus != nullptr ? links.pendingIoStatus() : 0;
+    } else if (reason == kReasonExternalException) {
+      number = kOtherFaultNumber;  // never raised by number; ended like an unknown fault
+    } else if (reason <= kLastTableReason) {
+      number = ReasonNumbers[reason];
+    }
+    EndWithNumber(number, raiseAddress);
+  }
+  if (reason == kReasonOutOfMemory || reason == kReasonInvalidPointer) {
+    TObject& kept = reason == kReasonOutOfMemory ? static_cast<TObject&>(*outOfMemory)
+                                                 : static_cast<TObject&>(*invalidPointer);
+    kept.SetRaiseAddress(raiseAddress);
+    kept.Raise();
+  }
+  if (tableReason) {
+    const TExceptRec& row = ErrorKindRow(reason);
+    std::unique_ptr<Exception> error = MakeError(row.kind, std::string(row.message));
+    error->SetRaiseAddress(raiseAddress);
+    error->Raise();
+  }
+  // Reason 0 and every reason beyond the table: the pending I/O status.
+  const int32_t code = links.takeIoStatus != nullptr ? links.takeIoStatus() : 0;
+  EInOutError error(links.ioErrorMessage != nullptr ? links.ioErrorMessage(code) : std::string(),
+                    code);
+  error.SetRaiseAddress(raiseAddress);
+  error.Raise();
+}
+
+std::unique_ptr<Exception> MakeFaultError(const ExceptionRecord& record) {
+  const ErrorReason reason = MapFault(record.code);
+  const TExceptRec& row = ErrorKindRow(reason);
+  std::string message;
+  if (reason == kReasonAccessViolation) {
+    message = AccessViolationMessage(record);
+  } else if (reason == kReasonExternalException) {
+    message = Fill(row.message, {CodeText(record.code)});
+  } else {
+    message = row.message;
+  }
+  std::unique_ptr<Exception> error = MakeError(row.kind, std::move(message));
+  if (auto* external = dynamic_cast<EExternal*>(error.get())) external->SetRecord(record);
+  return error;
+}
+
+ExceptionRecord ToExceptionRecord(const platform::FaultRecord& fault) {
+  ExceptionRecord record;
+  record.code = fault.code;
+  record.address = fault.address;
+  record.parameters[0] = fault.parameters[0];
+  record.parameters[1] = fault.parameters[1];
+  return record;
+}
+
+void RaiseFault(const platform::FaultRecord& fault) {
+  ResetFpu();
+  const ExceptionRecord record = ToExceptionRecord(fault);
+  if (!layerPresent) {
+    // No region catches without the layer: the fault goes on outwards.
+    if (links.unhandledFault != nullptr) links.unhandledFault(record);
+    std::abort();
+  }
+  std::unique_ptr<Exception> error = MakeFaultError(record);
+  error->Raise();
+}
+
+}  // namespace vetsi

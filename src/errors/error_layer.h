@@ -1,0 +1,87 @@
+// The error layer: what turns the support code's numbered errors, an exhausted
+// memory and the processor's faults into error objects. It is present from the
+// last start-up stage until the first step of the end; outside that span no
+// error object can be made and every error ends the process with a number.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+
+#include "errors/fault_tables.h"
+#include "platform/faults_posix.h"
+#include "vetsi/errors.h"
+
+namespace vetsi {
+
+// Puts the host's floating-point unit back in its default state: flags clear,
+// round to nearest, every exception masked. The program's own arithmetic is
+// done in software in the mode FpuControlWord names and reads none of this
+// state, so the reset cannot change a result; what it gives is a known unit
+// for the few host double operations around that arithmetic, whatever the
+// code before (a fault, a library that unmasked a trap) left in it.
+void ResetFpu();
+
+// What the error layer needs from the process around it, passed in so that
+// the layer depends on nothing above it. Connected once, before the first
+// start-up stage, and kept until the process ends.
+struct ErrorLayerLinks {
+  int32_t (*pendingIoStatus)();  // the I/O status, left pending
+  int32_t (*takeIoStatus)();     // the I/O status, which then becomes 0
+  std::string (*ioErrorMessage)(int32_t code);
+  // The numbered ending and the handler of last resort for a fault; neither
+  // returns.
+  void (*endWithErrorNumber)(int32_t number, const void* address);
+  void (*unhandledFault)(const ExceptionRecord& record);
+};
+void ConnectErrorLayer(const ErrorLayerLinks& links);
+
+// Installing makes the EOutOfMemory and EInvalidPointer objects; removing
+// destroys them.
+void InstallErrorLayer();
+void RemoveErrorLayer();
+bool ErrorLayerPresent();
+
+// Raises the error a reason names (only its low 7 bits count) at
+// `raiseAddress`: 1 and 2 raise the objects made at installation, 3 to 26 a
+// new object of their row in ErrorKindTable, 0 and 27 to 127 an EInOutError
+// for the pending I/O status, which it takes. With the layer absent the process
+// ends with the reason's number instead.
+[[noreturn]] void RaiseByReason(ErrorReason reason, const void* raiseAddress);
+
+// A new error object for an exception record, of the kind MapFault gives its
+// code; the kinds below EExternal keep the record.
+std::unique_ptr<Exception> MakeFaultError(const ExceptionRecord& record);
+
+// The record of a fault the platform caught.
+ExceptionRecord ToExceptionRecord(const platform::FaultRecord& fault);
+
+// What a guarded region does with a fault that reached it: the unit is reset;
+// with the layer present the fault's object is raised here, otherwise the
+// fault goes on to the handler of last resort.
+[[noreturn]] void RaiseFault(const platform::FaultRecord& fault);
+
+// Runs `body` as a guarded region: an exhausted memory and a processor fault
+// inside it come out as error objects (EOutOfMemory, and MakeFaultError's
+// object for the fault), so that a handler around the region catches them as
+// it catches any other error. Frames between a fault and the region are
+// abandoned without their cleanups; what they held is not released.
+template <class Body>
+void GuardedRegion(Body&& body) {
+  using BodyType = std::remove_reference_t<Body>;
+  platform::FaultRecord fault;
+  bool faulted;
+  try {
+    faulted = platform::RunWithFaultRecovery(
+        [](void* context) { (*static_cast<BodyType*>(context))(); },
+        const_cast<void*>(static_cast<const void*>(std::addressof(body))), fault);
+  } catch (const std::bad_alloc&) {
+    // The allocation that failed is not known by its address.
+    RaiseByReason(kReasonOutOfMemory, nullptr);
+  }
+  if (faulted) RaiseFault(fault);
+}
+
+}  // namespace vetsi

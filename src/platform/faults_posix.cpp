@@ -1,0 +1,288 @@
+// Synchronous signals turned into the fault records of the program's original
+// platform, with its exception codes.
+#include "platform/faults_posix.h"
+
+#include <dlfcn.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+// The program's own image, from the linker: its ELF header (the base of the
+// module) and the end of its data.
+extern "C" {
+extern const char __ehdr_start[] __attribute__((weak, visibility("hidden")));
+extern const char _end[] __attribute__((weak, visibility("hidden")));
+}
+
+namespace vetsi::platform {
+namespace {
+
+// The original platform's exception codes for the conditions a signal reports.
+constexpr uint32_t kAccessViolation = 0xC0000005;
+constexpr uint32_t kArrayBoundsExceeded = 0xC000008C;
+constexpr uint32_t kFloatDivideByZero = 0xC000008E;
+constexpr uint32_t kFloatInexactResult = 0xC000008F;
+constexpr uint32_t kFloatInvalidOperation = 0xC0000090;
+constexpr uint32_t kFloatOverflow = 0xC0000091;
+constexpr uint32_t kFloatUnderflow = 0xC0000093;
+constexpr uint32_t kIntegerDivideByZero = 0xC0000094;
+constexpr uint32_t kIntegerOverflow = 0xC0000095;
+constexpr uint32_t kPrivilegedInstruction = 0xC0000096;
+constexpr uint32_t kStackOverflow = 0xC00000FD;
+constexpr uint32_t kInvalidSystemService = 0xC000001C;
+constexpr uint32_t kIllegalInstruction = 0xC000001D;
+constexpr uint32_t kBreakpoint = 0x80000003;
+constexpr uint32_t kSingleStep = 0x80000004;
+
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+// A bad access this close to the stack pointer is a stack that has run into
+// its guard: frames are far smaller than this, and every mapped address near
+// the stack pointer is the stack itself.
+constexpr uintptr_t kStackReach = 64 * 1024;
+
+// Big enough for the report of an exhausted stack, which runs on it.
+alignas(16) char altStack[256 * 1024];
+
+struct RecoveryPoint {
+  sigjmp_buf buffer;
+  RecoveryPoint* outer;
+};
+
+UnhandledFault unhandledFault = nullptr;
+RecoveryPoint* volatile innermost = nullptr;
+FaultRecord lastFault;
+volatile sig_atomic_t handlingFault = 0;
+
+uintptr_t InstructionAddress(const siginfo_t* info, const ucontext_t* context) {
+#if defined(__x86_64__)
+  (void)info;
+  return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+  (void)info;
+  return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_EIP]);
+#elif defined(__aarch64__)
+  (void)info;
+  return static_cast<uintptr_t>(context->uc_mcontext.pc);
+#elif defined(__s390x__)
+  (void)info;
+  return static_cast<uintptr_t>(context->uc_mcontext.psw.addr);
+#else
+  // Elsewhere only the arithmetic and instruction faults name the instruction.
+  (void)context;
+  const bool dataFault = info->si_signo == SIGSEGV || info->si_signo == SIGBUS;
+  return dataFault ? 0 : reinterpret_cast<uintptr_t>(info->si_addr);
+#endif
+}
+
+// 0 where the CPU is not known: no access is then taken for an exhausted stack.
+uintptr_t StackPointer(const ucontext_t* context) {
+#if defined(__x86_64__)
+  return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__i386__)
+  return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_ESP]);
+#elif defined(__aarch64__)
+  return static_cast<uintptr_t>(context->uc_mcontext.sp);
+#elif defined(__s390x__)
+  return static_cast<uintptr_t>(context->uc_mcontext.gregs[15]);
+#else
+  (void)context;
+  return 0;
+#endif
+}
+
+// The page-fault error code of x86 has the write bit; other CPUs report a read.
+bool IsWrite(const ucontext_t* context) {
+#if defined(__x86_64__) || defined(__i386__)
+  return (context->uc_mcontext.gregs[REG_ERR] & 2) != 0;
+#else
+  (void)context;
+  return false;
+#endif
+}
+
+// On x86 an instruction reserved for the kernel raises a general protection
+// fault, which arrives as SIGSEGV from the kernel; the instruction tells it
+// apart from a bad address: hlt, cli, sti, the port instructions, and the
+// two-byte forms that reach control, debug and model-specific registers.
+bool IsPrivilegedInstruction([[maybe_unused]] uintptr_t pc) {
+#if defined(__x86_64__) || defined(__i386__)
+  const auto* op = reinterpret_cast<const unsigned char*>(pc);
+  const unsigned char first = op[0];
+  if (first == 0xF4 || first == 0xFA || first == 0xFB) return true;
+  if ((first >= 0xE4 && first <= 0xE7) || (first >= 0xEC && first <= 0xEF) ||
+      (first >= 0x6C && first <= 0x6F)) {
+    return true;
+  }
+  if (first == 0x0F) {
+    const unsigned char second = op[1];
+    return second == 0x06 || second == 0x08 || second == 0x09 ||
+           (second >= 0x20 && second <= 0x23) || second == 0x30 || second == 0x32;
+  }
+#endif
+  return false;
+}
+
+uint32_t FloatFaultCode(int siCode) {
+  switch (siCode) {
+    case FPE_INTDIV:
+      return kIntegerDivideByZero;
+    case FPE_INTOVF:
+      return kIntegerOverflow;
+    case FPE_FLTDIV:
+      return kFloatDivideByZero;
+    case FPE_FLTOVF:
+      return kFloatOverflow;
+    case FPE_FLTUND:
+      return kFloatUnderflow;
+    case FPE_FLTRES:
+      return kFloatInexactResult;
+    case FPE_FLTSUB:
+      return kArrayBoundsExceeded;
+    default:  // FPE_FLTINV, and whatever a system adds
+      return kFloatInvalidOperation;
+  }
+}
+
+FaultRecord RecordOf(const siginfo_t* info, const ucontext_t* context) {
+  FaultRecord record;
+  record.address = InstructionAddress(info, context);
+  const auto data = reinterpret_cast<uintptr_t>(info->si_addr);
+  switch (info->si_signo) {
+    case SIGSEGV:
+    case SIGBUS: {
+      if (info->si_signo == SIGSEGV && info->si_code == SI_KERNEL &&
+          IsPrivilegedInstruction(record.address)) {
+        record.code = kPrivilegedInstruction;
+        break;
+      }
+      const uintptr_t sp = StackPointer(context);
+      const uintptr_t distance = data >= sp ? data - sp : sp - data;
+      if (info->si_signo == SIGSEGV && sp != 0 && distance < kStackReach) {
+        record.code = kStackOverflow;
+        break;
+      }
+      record.code = kAccessViolation;
+      record.parameters[0] = IsWrite(context) ? 1 : 0;
+      record.parameters[1] = data;
+      break;
+    }
+    case SIGFPE:
+      record.code = FloatFaultCode(info->si_code);
+      break;
+    case SIGILL:
+      record.code = info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG
+                        ? kPrivilegedInstruction
+                        : kIllegalInstruction;
+      break;
+    case SIGTRAP:
+      record.code = info->si_code == TRAP_TRACE ? kSingleStep : kBreakpoint;
+      break;
+    default:  // SIGSYS
+      record.code = kInvalidSystemService;
+      break;
+  }
+  return record;
+}
+
+void OnFault(int signo, siginfo_t* info, void* context) {
+  if (info->si_code <= 0) {
+    // Sent by a process (kill, raise): no fault of the program's own. The
+    // signal does what it does by default once this handler has returned.
+    signal(signo, SIG_DFL);
+    raise(signo);
+    return;
+  }
+  if (handlingFault != 0) {
+    // A fault while the last one is being handled: nothing can be reported any
+    // more. Returning runs the instruction again, now under the default action.
+    signal(signo, SIG_DFL);
+    return;
+  }
+  handlingFault = 1;
+  lastFault = RecordOf(info, static_cast<const ucontext_t*>(context));
+  if (RecoveryPoint* point = innermost) {
+    handlingFault = 0;
+    siglongjmp(point->buffer, 1);
+  }
+  unhandledFault(lastFault);
+  signal(signo, SIG_DFL);  // not reached: the handler of last resort ends the process
+}
+
+const char* ProgramPath() {
+  // Read once, at the first need: InstallFaultHandlers asks, so that a fault
+  // later finds it ready.
+  static char path[4096];
+  static bool known = false;
+  if (!known) {
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    path[length > 0 ? length : 0] = '\0';
+    known = true;
+  }
+  return path;
+}
+
+bool InProgram(uintptr_t address) {
+  return __ehdr_start != nullptr && _end != nullptr &&
+         address >= reinterpret_cast<uintptr_t>(__ehdr_start) &&
+         address < reinterpret_cast<uintptr_t>(_end);
+}
+
+}  // namespace
+
+void InstallFaultHandlers(UnhandledFault unhandled) {
+  unhandledFault = unhandled;
+  ProgramPath();
+  stack_t stack = {};
+  stack.ss_sp = altStack;
+  stack.ss_size = sizeof altStack;
+  sigaltstack(&stack, nullptr);
+  struct sigaction action = {};
+  action.sa_sigaction = OnFault;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  for (int signo : kFaultSignals) sigaction(signo, &action, nullptr);
+}
+
+void RemoveFaultHandlers() {
+  for (int signo : kFaultSignals) signal(signo, SIG_DFL);
+}
+
+bool RunWithFaultRecovery(void (*body)(void* context), void* context, FaultRecord& fault) {
+  RecoveryPoint point;
+  point.outer = innermost;
+  // Unlinks the point however the body is left: normally, by an exception, or
+  // by a fault coming back through sigsetjmp.
+  struct Unlink {
+    RecoveryPoint* point;
+    ~Unlink() { innermost = point->outer; }
+  } unlink{&point};
+  if (sigsetjmp(point.buffer, 1) != 0) {
+    fault = lastFault;
+    return true;
+  }
+  innermost = &point;
+  body(context);
+  return false;
+}
+
+bool FindModule(uintptr_t address, ModuleInfo& module) {
+  if (InProgram(address)) {
+    module = ProgramModule();
+    return true;
+  }
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(address), &info) == 0 || info.dli_fname == nullptr) {
+    return false;
+  }
+  module.base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+  module.path = info.dli_fname;
+  return true;
+}
+
+ModuleInfo ProgramModule() { return {reinterpret_cast<uintptr_t>(__ehdr_start), ProgramPath()}; }
+
+}  // namespace vetsi::platform

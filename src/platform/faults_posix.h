@@ -1,0 +1,50 @@
+// Processor faults as the program's original platform reports them. A
+// synchronous signal (a bad memory access, a division by zero, an illegal
+// instruction, an exhausted stack) becomes a record with that platform's
+// exception code, the address of the faulting instruction and the code's
+// parameters, and goes either to the innermost recovery point or, when there is
+// none, to the handler of last resort.
+#pragma once
+
+#include <cstdint>
+
+namespace vetsi::platform {
+
+struct FaultRecord {
+  uint32_t code = 0;
+  uintptr_t address = 0;  // the faulting instruction
+  // For an access violation: 1 for a write, 0 for a read; then the data address.
+  uintptr_t parameters[2] = {0, 0};
+};
+
+// Called, on the fault's own alternate stack, for a fault that no recovery
+// point takes. It must not return.
+using UnhandledFault = void (*)(const FaultRecord& fault);
+
+// Takes over the synchronous fault signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGTRAP, SIGSYS) with an alternate stack, so that an exhausted stack can
+// still be reported. The same signal sent by another process is no fault: it
+// keeps the system's default action.
+void InstallFaultHandlers(UnhandledFault unhandled);
+// Gives the signals back to the system's default action.
+void RemoveFaultHandlers();
+
+// Runs body(context). A fault inside it returns to here: the frames between
+// are abandoned (their cleanups do not run), `fault` is filled in and the
+// result is true. An exception thrown by the body passes through unchanged.
+bool RunWithFaultRecovery(void (*body)(void* context), void* context, FaultRecord& fault);
+
+// The loaded module that holds an address: its base and the path of its file
+// (for the program itself the executable's real path as the system reports it
+// for the running process, not the name it was started by). The path stays
+// valid for the life of the process. Allocates nothing.
+struct ModuleInfo {
+  uintptr_t base = 0;
+  const char* path = nullptr;
+};
+bool FindModule(uintptr_t address, ModuleInfo& module);
+
+// The program's own module, as FindModule gives it for an address inside it.
+ModuleInfo ProgramModule();
+
+}  // namespace vetsi::platform

@@ -1,0 +1,285 @@
+// The error layer inside one process: numbered errors with the layer present
+// and absent, the objects kept for an exhausted memory, the messages made from
+// exception records, and real processor faults inside a guarded region.
+#include "errors/error_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "errors/address_text.h"
+
+// A test-only allocation failure: while set, every operator new fails.
+namespace {
+bool failAllocations = false;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (failAllocations) throw std::bad_alloc();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace vetsi {
+namespace {
+
+// Stand-ins for the process around the layer. The numbered ending and the
+// last resort must not return; here they throw what they were given.
+struct NumberedEnding {
+  int32_t number;
+  const void* address;
+};
+struct LastResort {
+  ExceptionRecord record;
+};
+int32_t ioStatus = 0;
+
+const ErrorLayerLinks kTestLinks = {
+    [] { return ioStatus; },
+    [] {
+      const int32_t code = ioStatus;
+      ioStatus = 0;
+      return code;
+    },
+    [](int32_t code) { return "I/O error " + std::to_string(code); },
+    [](int32_t number, const void* address) {
+      throw NumberedEnding{number, address};
+    },
+    [](const ExceptionRecord& record) { throw LastResort{record}; },
+};
+
+class ErrorLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConnectErrorLayer(kTestLinks);
+    InstallErrorLayer();
+    platform::InstallFaultHandlers(
+        [](const platform::FaultRecord&) { std::abort(); });  // every fault here is guarded
+    ioStatus = 0;
+  }
+  void TearDown() override {
+    platform::RemoveFaultHandlers();
+    RemoveErrorLayer();
+  }
+};
+
+std::string Hex8(uintptr_t address) {
+  char digits[kAddressDigits];
+  WriteAddressDigits(address, digits);
+  return std::string(digits, kAddressDigits);
+}
+
+TEST_F(ErrorLayer, ReasonsRaiseTheirRowsKindAndMessage) {
+  struct Case {
+    int reason;
+    std::string_view kind;
+    std::string_view message;
+  };
+  // Only the low 7 bits count: 128 + 8 is reason 8.
+  for (const Case& c :
+       {Case{3, "EDivByZero", "Division by zero"}, Case{8, "EOverflow", "Floating point overflow"},
+        Case{136, "EOverflow", "Floating point overflow"},
+        Case{18, "EVariantError", "Error creating variant or safe array"},
+        Case{26, "ENoMonitorSupportException", "Monitor support function not initialized"}}) {
+    int marker = 0;
+    try {
+      RaiseByReason(static_cast<ErrorReason>(c.reason), &marker);
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.KindName(), c.kind) << c.reason;
+      EXPECT_EQ(e.MessageText(), c.message) << c.reason;
+      EXPECT_EQ(e.RaiseAddress(), &marker);
+      continue;
+    }
+    ADD_FAILURE() << "reason " << c.reason << " raised nothing";
+  }
+}
+
+TEST_F(ErrorLayer, ReasonZeroAndBeyondTheTableRaiseThePendingIoError) {
+  for (int reason : {0, 27, 127}) {
+    ioStatus = 105;
+    try {
+      RaiseByReason(static_cast<ErrorReason>(reason), nullptr);
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.StatusCode(), 105);
+      EXPECT_EQ(e.MessageText(), "I/O error 105");
+      EXPECT_EQ(ioStatus, 0) << "the status is taken";
+      continue;
+    }
+    ADD_FAILURE() << "reason " << reason;
+  }
+}
+
+TEST_F(ErrorLayer, TheMemoryErrorsAreTheObjectsMadeAtInstallation) {
+  // Raising the kept EOutOfMemory allocates nothing: every allocation fails.
+  failAllocations = true;
+  try {
+    RaiseByReason(kReasonOutOfMemory, nullptr);
+  } catch (const EOutOfMemory& e) {
+    failAllocations = false;
+    EXPECT_EQ(e.KindName(), "EOutOfMemory");
+    EXPECT_EQ(e.MessageText(), "Out of memory");
+  } catch (...) {
+    failAllocations = false;
+    ADD_FAILURE() << "raising EOutOfMemory needed memory";
+  }
+  EXPECT_THROW(RaiseByReason(kReasonInvalidPointer, nullptr), EInvalidPointer);
+}
+
+TEST_F(ErrorLayer, AFailedAllocationInAGuardedRegionIsEOutOfMemory) {
+  try {
+    GuardedRegion([] {
+      failAllocations = true;
+      delete new std::string(100, 'x');
+    });
+  } catch (const EHeapException& e) {
+    failAllocations = false;
+    EXPECT_EQ(e.KindName(), "EOutOfMemory");
+    return;
+  }
+  failAllocations = false;
+  ADD_FAILURE() << "no error";
+}
+
+TEST_F(ErrorLayer, WithoutTheLayerReasonsEndWithTheirNumber) {
+  RemoveErrorLayer();
+  struct Case {
+    int reason;
+    int32_t number;
+  };
+  ioStatus = 1117;
+  for (Case c : {Case{0, 1117}, Case{1, 203}, Case{2, 204}, Case{7, 200}, Case{13, 217},
+                 Case{22, 255}, Case{26, 236}, Case{100, 100}, Case{128 + 5, 215}}) {
+    int marker = 0;
+    try {
+      RaiseByReason(static_cast<ErrorReason>(c.reason), &marker);
+    } catch (const NumberedEnding& ending) {
+      EXPECT_EQ(ending.number, c.number) << c.reason;
+      EXPECT_EQ(ending.address, &marker);
+      continue;
+    }
+    ADD_FAILURE() << c.reason;
+  }
+  EXPECT_EQ(ioStatus, 1117) << "the status stays pending";
+}
+
+TEST_F(ErrorLayer, AccessViolationNamesTheModuleAndTheAccess) {
+  const auto inProgram = reinterpret_cast<uintptr_t>(&Hex8);
+  const std::string at = Hex8(inProgram);
+  struct Case {
+    uintptr_t address;
+    uintptr_t write;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {inProgram, 1,
+       "Access violation at address " + at +
+           " in module 'error_layer_test'. Write of address 00000010"},
+      {inProgram, 0,
+       "Access violation at address " + at +
+           " in module 'error_layer_test'. Read of address 00000010"},
+      // Lies in no module.
+      {0x00A1B2C3, 1, "Access violation at address 00A1B2C3. Write of address 00000010"},
+  };
+  for (const Case& c : cases) {
+    const ExceptionRecord record{0xC0000005, c.address, {c.write, 0x10}};
+    const std::unique_ptr<Exception> error = MakeFaultError(record);
+    EXPECT_EQ(error->KindName(), "EAccessViolation");
+    EXPECT_EQ(error->MessageText(), c.expected);
+    // The object keeps the system's record.
+    EXPECT_EQ(dynamic_cast<const EExternal&>(*error).Record().parameters[1], 0x10u);
+  }
+}
+
+TEST_F(ErrorLayer, FaultRecordsOfOtherCodes) {
+  struct Case {
+    uint32_t code;
+    std::string_view kind;
+    std::string_view message;
+  };
+  for (const Case& c : {Case{0xC000001D, "EExternalException", "External exception C000001D"},
+                        Case{0x80000003, "EExternalException", "External exception 80000003"},
+                        Case{0x1, "EExternalException", "External exception 1"},
+                        Case{0xC0000094, "EDivByZero", "Division by zero"},
+                        Case{0xC00000FD, "EStackOverflow", "Stack overflow"}}) {
+    const std::unique_ptr<Exception> error = MakeFaultError({c.code, 0x1234, {0, 0}});
+    EXPECT_EQ(error->KindName(), c.kind);
+    EXPECT_EQ(error->MessageText(), c.message);
+    EXPECT_EQ(dynamic_cast<const EExternal&>(*error).Record().code, c.code);
+  }
+}
+
+// Real faults: each body faults, and the guarded region turns the fault into
+// the kind's object.
+#if defined(__GNUC__)
+#define VETSI_NO_SANITIZE __attribute__((no_sanitize("undefined"), noinline))
+#else
+#define VETSI_NO_SANITIZE
+#endif
+
+volatile uintptr_t lowAddress = 0x10;
+volatile int zero = 0;
+volatile bool deeper = true;  // always: the compiler must not see an endless recursion
+
+VETSI_NO_SANITIZE void WriteLowAddress() { *reinterpret_cast<volatile int*>(lowAddress) = 1; }
+VETSI_NO_SANITIZE void DivideByZero() { zero = 7 / zero; }
+VETSI_NO_SANITIZE int Recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return (deeper ? Recurse(depth + 1) : 0) + frame[0];
+}
+
+std::string FaultOf(void (*body)()) {
+  try {
+    GuardedRegion(body);
+  } catch (const Exception& e) {
+    return std::string(e.KindName()) + ": " + e.MessageText();
+  }
+  return "no error";
+}
+
+TEST_F(ErrorLayer, RealFaultsInAGuardedRegion) {
+  const std::string segv = FaultOf(&WriteLowAddress);
+  EXPECT_TRUE(segv.starts_with("EAccessViolation: Access violation at address ")) << segv;
+  EXPECT_TRUE(segv.ends_with(" in module 'error_layer_test'. Write of address 00000010")) << segv;
+  EXPECT_EQ(FaultOf(&DivideByZero), "EDivByZero: Division by zero");
+#if defined(__x86_64__) || defined(__i386__)
+  EXPECT_EQ(FaultOf([] { asm volatile("hlt"); }), "EPrivilege: Privileged instruction");
+  EXPECT_EQ(FaultOf([] { asm volatile("ud2"); }),
+            "EExternalException: External exception C000001D");
+#endif
+  // The region still works after the faults: the recovery points unlinked.
+  EXPECT_EQ(FaultOf([] {}), "no error");
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
+#define VETSI_PLAIN_STACK 1
+#elif defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+#define VETSI_PLAIN_STACK 1
+#endif
+#endif
+
+#if defined(VETSI_PLAIN_STACK)
+// (AddressSanitizer moves frames off the stack; the stack then does not run out.)
+TEST_F(ErrorLayer, AnExhaustedStackInAGuardedRegion) {
+  EXPECT_EQ(FaultOf([] { zero = Recurse(0); }), "EStackOverflow: Stack overflow");
+}
+#endif
+
+TEST_F(ErrorLayer, WithoutTheLayerAFaultGoesToTheLastResort) {
+  RemoveErrorLayer();
+  try {
+    GuardedRegion(&DivideByZero);
+  } catch (const LastResort& last) {
+    EXPECT_EQ(last.record.code, 0xC0000094u);
+    return;
+  }
+  ADD_FAILURE();
+}
+
+}  // namespace
+}  // namespace vetsi
