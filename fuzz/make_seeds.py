@@ -57,3 +57,56 @@ for name, bits in [("one", 0x3FF0000000000000), ("subnormal", 1),
                    ("negzero", 1 << 63), ("inf", 0x7FF0000000000000),
                    ("snan", 0x7FF0000000000001), ("max", 0x7FEFFFFFFFFFFFFF)]:
     write("extended", f"fromdouble-{name}", bytes([OPS.index("fromdouble")]) + double_bits(bits))
+
+# ParseRealText: mode byte 0 (one byte a unit; F0..FF stand for units outside
+# ASCII), then the text; mode byte 1: UTF-16LE.
+PARSE_TEXTS = [
+    "", "5", "+5", "-5", "5.", ".5", "-.5", "5.e3", "5E+3", "5e-3", ".", "e5", ".e5", "-.",
+    "-e5", "-0", "1e", "1e+", "e", "-", "+", "+-5", "5-", "1,5", "0x10", "$10", "1_000",
+    "5.5.5", "5e1.5", "  5", "0.1", "123.456", "2e126", "9007199254740993.00001",
+    "9007199254740993", "1234567890123456789012345678901234567890123456789012345678901234",
+    "1e-320", "2.4703282292062328e-324", "2.4703282292062327e-324", "1.7976931348623158e308",
+    "1.7976931348623159e308", "1e4932", "1.19e4932", "1e4933", "1e5000", "1e5119", "0.5e5120",
+    "1e5120", "5e5120", "0.1e5121", "1e4294967296", "-1e5120", "0e5120", "-0e9999999999",
+    "1e-400", "1e-5000", "1e-5119", "1e-5120", "-1e-400", "1e400x", "12345678901234567890.5e-3",
+]
+for n, text in enumerate(PARSE_TEXTS):
+    write("parse_real_text", f"{n:02d}", b"\0" + text.encode("ascii"))
+write("parse_real_text", "tricky-digits", b"\0" + b"1\xf0\xf5")     # 1, full-width 1, low byte '5'
+write("parse_real_text", "tricky-point", b"\0" + b"1\xf7" + b"5")   # low byte '.'
+write("parse_real_text", "utf16", b"\1" + "-1.5E+3".encode("utf-16-le"))
+write("parse_real_text", "utf16-wide", b"\1" + "2\uff10".encode("utf-16-le"))
+
+# FormatReal: width and decimals (int16 LE), kind byte (0 double, 1 extended),
+# then the value.
+def fmt(name, width, decimals, value=None, bits=None):
+    if bits is None:
+        bits = struct.unpack("<Q", struct.pack("<d", value))[0]
+    write("format_real", name, struct.pack("<hhBQ", width, decimals, 0, bits))
+
+def fmt_ext(name, width, decimals, sign_exponent, significand):
+    write("format_real", name, struct.pack("<hhB", width, decimals, 1) + ext(sign_exponent, significand))
+
+DIALOGUE_VALUES = [
+    0.0, -0.0, 5.0, -1.5, 0.0005, 0.0015, 0.0045, 2.0005, 2.0585, 1.0625, -1.0625, -0.0004,
+    1234.5678, 12.6, 99999.9995, 123456789.0, 1e17, 1e18, 1e19, 123456789012345678901.0, 1e35,
+    9.999999e35, 1e36, 2.0**120 * (1 - 2.0**-53), 2.0**120, 1.26e38, 9.96e40, 1.5e300, -1.5e300,
+    1.7976931348623157e308, 0.00001, 5e-324, float("inf"), float("-inf"), float("nan"),
+]
+for n, value in enumerate(DIALOGUE_VALUES):
+    fmt(f"w8d3-{n:02d}", 8, 3, value)
+OTHER = [
+    (0, -1, 1234.5678), (15, -1, 1234.5678), (26, -1, 1234.5678), (30, -1, 1234.5678),
+    (0, -1, 0.0), (0, -1, -0.0), (0, -1, -0.000123), (0, -1, 12.6), (12, -1, 5e-324),
+    (-3, -1, 5.0), (10, 0, 2.5), (0, 0, 0.5), (0, 0, -0.4), (0, 0, 1e36),
+    (0, 20, 0.1 + 0.2), (0, 17, 1 / 3), (0, 18, 1 / 3), (4, 3, 5.0), (-3, 3, 5.0),
+    (300, 3, 5.0), (0, 300, 0.1), (0, 300, -1.3e36), (2, 3, float("inf")),
+    (-5, 3, float("inf")), (12, 3, float("-inf")), (8, -1, float("nan")),
+]
+for n, (width, decimals, value) in enumerate(OTHER):
+    fmt(f"other-{n:02d}", width, decimals, value)
+fmt_ext("ext-max", 30, -1, 0x7FFE, (1 << 64) - 1)
+fmt_ext("ext-denormal", 30, -1, 0x0000, 1)
+fmt_ext("ext-smallest-normal", 0, 5, 0x0001, TOP)
+fmt_ext("ext-1e4000", 20, 2, 0x674E, 0xA1D6F6A3B2D39E7E)
+fmt_ext("ext-negative-near-2to120", 0, 216, 0xC076, (1 << 64) - 1)
