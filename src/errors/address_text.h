@@ -1,7 +1,8 @@
-// Addresses and codes as the texts of the error layer show them.
+// Addresses and module names as the texts of the error layer show them.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vetsi {
 
@@ -20,6 +21,12 @@ constexpr void WriteAddressDigits(uintptr_t address, char* out) {
     out[i] = kHexDigits[address & 0xF];
     address >>= 4;
   }
+}
+
+// A module is named by its file name: the part of its path after the last "/".
+constexpr std::string_view ModuleFileName(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace vetsi

@@ -10,16 +10,20 @@
 namespace vetsi {
 namespace {
 
-ErrorLayerLinks links;
+IoStatusLinks ioStatus;
+ProcessLinks process;
 bool layerPresent = false;
 // Made when the layer is installed, so that reporting an exhausted memory
 // needs none; raising one throws a copy that shares the message.
 std::unique_ptr<EOutOfMemory> outOfMemory;
 std::unique_ptr<EInvalidPointer> invalidPointer;
 
+// Present from the start for code that runs without the process.
+const bool installedAtLoad = (InstallErrorLayer(), true);
+
 [[noreturn]] void EndWithNumber(int32_t number, const void* address) {
-  if (links.endWithErrorNumber != nullptr) links.endWithErrorNumber(number, address);
-  std::abort();  // nothing connected: a test or a broken start-up
+  if (process.endWithErrorNumber != nullptr) process.endWithErrorNumber(number, address);
+  std::abort();  // no process: the layer cannot have been removed
 }
 
 std::string AddressText(uintptr_t address) {
@@ -53,12 +57,6 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
   return text;
 }
 
-// The file name of a path: the part after the last "/".
-std::string_view FileName(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string AccessViolationMessage(const ExceptionRecord& record) {
   const std::string_view access = record.parameters[0] != 0 ? kAccessWrite : kAccessRead;
   const std::string faultAddress = AddressText(record.address);
@@ -66,7 +64,7 @@ std::string AccessViolationMessage(const ExceptionRecord& record) {
   platform::ModuleInfo module;
   if (platform::FindModule(record.address, module)) {
     return Fill(kAccessViolationInModule,
-                {faultAddress, FileName(module.path), access, dataAddress});
+                {faultAddress, ModuleFileName(module.path), access, dataAddress});
   }
   return Fill(kAccessViolationNoModule, {faultAddress, access, dataAddress});
 }
@@ -75,7 +73,9 @@ std::string AccessViolationMessage(const ExceptionRecord& record) {
 
 void ResetFpu() { std::fesetenv(FE_DFL_ENV); }
 
-void ConnectErrorLayer(const ErrorLayerLinks& connected) { links = connected; }
+void ConnectIoStatus(const IoStatusLinks& links) { ioStatus = links; }
+
+void ConnectProcess(const ProcessLinks& links) { process = links; }
 
 void InstallErrorLayer() {
   outOfMemory = std::make_unique<EOutOfMemory>();
@@ -97,7 +97,7 @@ void RaiseByReason(ErrorReason reason, const void* raiseAddress) {
   if (!layerPresent) {
     int32_t number = reason;
     if (reason == kReasonIoError) {
-      number = links.pendingIoStatus != nullptr ? links.pendingIoStatus() : 0;
+      number = ioStatus.pending != nullptr ? ioStatus.pending() : 0;
     } else if (reason == kReasonExternalException) {
       number = kOtherFaultNumber;  // never raised by number; ended like an unknown fault
     } else if (reason <= kLastTableReason) {
@@ -118,9 +118,8 @@ void RaiseByReason(ErrorReason reason, const void* raiseAddress) {
     error->Raise();
   }
   // Reason 0 and every reason beyond the table: the pending I/O status.
-  const int32_t code = links.takeIoStatus != nullptr ? links.takeIoStatus() : 0;
-  EInOutError error(links.ioErrorMessage != nullptr ? links.ioErrorMessage(code) : std::string(),
-                    code);
+  const int32_t code = ioStatus.take != nullptr ? ioStatus.take() : 0;
+  EInOutError error(ioStatus.message != nullptr ? ioStatus.message(code) : std::string(), code);
   error.SetRaiseAddress(raiseAddress);
   error.Raise();
 }
@@ -155,7 +154,7 @@ void RaiseFault(const platform::FaultRecord& fault) {
   const ExceptionRecord record = ToExceptionRecord(fault);
   if (!layerPresent) {
     // No region catches without the layer: the fault goes on outwards.
-    if (links.unhandledFault != nullptr) links.unhandledFault(record);
+    if (process.unhandledFault != nullptr) process.unhandledFault(record);
     std::abort();
   }
   std::unique_ptr<Exception> error = MakeFaultError(record);

@@ -24,22 +24,29 @@ namespace vetsi {
 // code before (a fault, a library that unmasked a trap) left in it.
 void ResetFpu();
 
-// What the error layer needs from the process around it, passed in so that
-// the layer depends on nothing above it. Connected once, before the first
-// start-up stage, and kept until the process ends.
-struct ErrorLayerLinks {
-  int32_t (*pendingIoStatus)();  // the I/O status, left pending
-  int32_t (*takeIoStatus)();     // the I/O status, which then becomes 0
-  std::string (*ioErrorMessage)(int32_t code);
-  // The numbered ending and the handler of last resort for a fault; neither
-  // returns.
+// What the error layer needs from the modules above it, passed in so that the
+// layer depends on nothing above it. The console streams connect their I/O
+// status when the program is loaded; the process connects its endings before
+// its first start-up stage.
+struct IoStatusLinks {
+  int32_t (*pending)();  // the I/O status, left pending
+  int32_t (*take)();     // the I/O status, which then becomes 0
+  std::string (*message)(int32_t code);
+};
+void ConnectIoStatus(const IoStatusLinks& links);
+
+struct ProcessLinks {
+  // The numbered ending, and the last resort for a fault that no guarded
+  // region may catch; neither returns.
   void (*endWithErrorNumber)(int32_t number, const void* address);
   void (*unhandledFault)(const ExceptionRecord& record);
 };
-void ConnectErrorLayer(const ErrorLayerLinks& links);
+void ConnectProcess(const ProcessLinks& links);
 
 // Installing makes the EOutOfMemory and EInvalidPointer objects; removing
-// destroys them.
+// destroys them. The process removes the layer when it starts and installs
+// it in its last start-up stage. Code that runs without that process (a
+// library user, a test) finds the layer present from the start.
 void InstallErrorLayer();
 void RemoveErrorLayer();
 bool ErrorLayerPresent();

@@ -38,7 +38,7 @@ struct LastResort {
 };
 int32_t ioStatus = 0;
 
-const ErrorLayerLinks kTestLinks = {
+const IoStatusLinks kTestIoStatus = {
     [] { return ioStatus; },
     [] {
       const int32_t code = ioStatus;
@@ -46,6 +46,8 @@ const ErrorLayerLinks kTestLinks = {
       return code;
     },
     [](int32_t code) { return "I/O error " + std::to_string(code); },
+};
+const ProcessLinks kTestProcess = {
     [](int32_t number, const void* address) {
       throw NumberedEnding{number, address};
     },
@@ -55,7 +57,8 @@ const ErrorLayerLinks kTestLinks = {
 class ErrorLayer : public ::testing::Test {
  protected:
   void SetUp() override {
-    ConnectErrorLayer(kTestLinks);
+    ConnectIoStatus(kTestIoStatus);
+    ConnectProcess(kTestProcess);
     InstallErrorLayer();
     platform::InstallFaultHandlers(
         [](const platform::FaultRecord&) { std::abort(); });  // every fault here is guarded
