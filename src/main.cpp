@@ -1,4 +1,12 @@
 #include "dialogue/dialogue.h"
+#include "process/process.h"
 
 // The program takes no arguments and reads no environment: the dialogue is all.
-int main() { vetsi::RunDialogue(); }
+// An error that leaves it goes to the last resort.
+int main() {
+  try {
+    vetsi::RunDialogue();
+  } catch (...) {
+    vetsi::OutermostHandler();
+  }
+}

@@ -1,9 +1,73 @@
 #include "dialogue/dialogue.h"
 
-#include <cstdlib>
+#include <string_view>
+
+#include "console/console_stream.h"
+#include "console/io_status.h"
+#include "process/process.h"
+#include "realtext/read_real.h"
+#include "realtext/write_real.h"
+#include "vetsi/realtext.h"
 
 namespace vetsi {
+namespace {
 
-void RunDialogue() { std::exit(0); }
+// The two numbers as stored, rounded to double.
+double FirstValue = 0;
+double SecondValue = 0;
+
+// The larger of the two stored values; equal values give the second. The
+// comparison is that of the extended unit, so a NaN raises EInvalidOp.
+double Larger(double first, double second) {
+  return Extended::FromDouble(first) > Extended::FromDouble(second) ? first : second;
+}
+
+// Texts held by the error layer are ASCII: each byte is its UTF-16 unit.
+void PutAscii(TConsoleStream& stream, std::string_view text) {
+  std::u16string wide(text.begin(), text.end());
+  stream.PutText(wide);
+}
+
+}  // namespace
+
+void RunDialogue() {
+  StartProgram();
+  // Every statement ends in exactly one CheckIo, so an I/O failure shows only
+  // once its whole statement has run.
+  try {
+    ConsoleOut.PutText(u"Zadej 2 cisla: ");
+    ConsoleOut.StatementFlush();
+    CheckIo();
+
+    // A value too large for a double raises at its store, before anything
+    // more is read.
+    FirstValue = ReadReal(ConsoleIn).ToDouble();
+    SecondValue = ReadReal(ConsoleIn).ToDouble();
+    ConsoleIn.SkipLine();
+    CheckIo();
+
+    const double larger = Larger(FirstValue, SecondValue);
+
+    ConsoleOut.PutText(u"vetsi je: ");
+    WriteReal(ConsoleOut, 8, 3, Extended::FromDouble(larger));
+    ConsoleOut.PutLineEnd();
+    CheckIo();
+
+    ConsoleIn.SkipLine();
+    CheckIo();
+  } catch (const Exception& error) {
+    ReportError(error);
+  }
+  EndProgram(0);
+}
+
+void ReportError(const Exception& error) {
+  // The report continues the current line: after the prompt, on the prompt's.
+  PutAscii(ConsoleOut, error.KindName());
+  ConsoleOut.PutText(u": ");
+  PutAscii(ConsoleOut, error.MessageText());
+  ConsoleOut.PutLineEnd();
+  CheckIo();
+}
 
 }  // namespace vetsi

@@ -1,9 +1,17 @@
+// The program's dialogue: it asks for two numbers, writes the larger, and waits
+// for one more line before it ends.
 #pragma once
+
+#include "vetsi/errors.h"
 
 namespace vetsi {
 
-// The program: prompt, read two numbers, write the larger, wait for a line.
-// Never returns: the process ends with its exit status.
+// The whole program, from start-up to the end of the process. An error on the
+// way is reported on standard output as "<kind>: <message>" and the program
+// still ends with status 0; only an error raised by that report leaves here.
 [[noreturn]] void RunDialogue();
+
+// Writes the report line for `error` on standard output and checks it.
+void ReportError(const Exception& error);
 
 }  // namespace vetsi
