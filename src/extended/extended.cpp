@@ -26,6 +26,7 @@
 #include <bit>
 #include <compare>
 #include <cstdint>
+#include <utility>
 
 #include "extended/wide_int.h"
 #include "vetsi/realtext.h"
@@ -42,10 +43,14 @@ constexpr uint16_t kSignMask = 0x8000;
 
 #if defined(__GNUC__) || defined(__clang__)
 #define VETSI_COLD __attribute__((cold, noinline))
+#define VETSI_INLINE inline __attribute__((always_inline))
 #define VETSI_LIKELY(x) __builtin_expect(!!(x), 1)
+#define VETSI_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #else
 #define VETSI_COLD
+#define VETSI_INLINE inline
 #define VETSI_LIKELY(x) (x)
+#define VETSI_UNLIKELY(x) (x)
 #endif
 
 [[noreturn]] VETSI_COLD void RaiseOverflow() { throw EOverflow(); }
@@ -56,8 +61,9 @@ constexpr uint16_t SignWord(bool negative) { return negative ? kSignMask : 0; }
 
 // The one rounding rule of the unit: away from the kept part when the dropped
 // part is above one half, to an even kept part when it is exactly one half.
-constexpr bool RoundsUp(uint64_t kept, uint64_t extra) {
-  return extra > kHalf || (extra == kHalf && (kept & 1) != 0);
+// Computed without branches: on random operands the outcome is a coin toss.
+constexpr uint64_t RoundsUp(uint64_t kept, uint64_t extra) {
+  return (extra >> 63) & (static_cast<uint64_t>((extra << 1) != 0) | (kept & 1));
 }
 
 // A finite, nonzero operand spread out for computing: value =
@@ -92,7 +98,7 @@ inline Unpacked Unpack(Extended x) {
 // Rounds sign * (significand + extra / 2^64) * 2^(exponent - 16383 - 63) to an
 // extended value. The significand must be normalized (bit 63 set); exponent
 // may lie anywhere, below 1 for results in the subnormal range.
-inline Extended RoundPack(bool negative, int32_t exponent, uint64_t significand, uint64_t extra) {
+VETSI_INLINE Extended RoundPack(bool negative, int32_t exponent, uint64_t significand, uint64_t extra) {
   if (static_cast<uint32_t>(exponent - 1) >= 0x7FFD) {
     if (exponent <= 0) {
       // Tiny: shift onto the subnormal grid first, then round once. A result
@@ -105,38 +111,39 @@ inline Extended RoundPack(bool negative, int32_t exponent, uint64_t significand,
         extra = (distance == 64 ? significand : (significand != 0 ? 1 : 0)) | (extra != 0 ? 1 : 0);
         significand = 0;
       }
-      if (RoundsUp(significand, extra)) ++significand;
+      significand += RoundsUp(significand, extra);
       return Extended::FromBits(SignWord(negative) | static_cast<uint16_t>(significand >> 63),
                                 significand);
     }
     if (exponent > 0x7FFE || (~significand == 0 && RoundsUp(significand, extra))) RaiseOverflow();
   }
-  if (RoundsUp(significand, extra)) {
-    if (++significand == 0) {
-      significand = kIntegerBit;
-      ++exponent;
-    }
+  // Half up first, then the rare cases by branches that the processor
+  // predicts: a tie goes back to even, and rounding up all ones carries into
+  // the exponent. This keeps the rounding off the path a chain of operations
+  // waits for.
+  uint64_t rounded = significand + (extra >> 63);
+  if (VETSI_UNLIKELY(extra == kHalf)) rounded &= ~uint64_t{1};
+  if (VETSI_UNLIKELY(rounded == 0)) {
+    rounded = kIntegerBit;
+    ++exponent;
   }
-  return Extended::FromBits(static_cast<uint16_t>(SignWord(negative) | exponent), significand);
+  return Extended::FromBits(static_cast<uint16_t>(SignWord(negative) | exponent), rounded);
 }
 
-// The same rounding for a significand whose top bit may be anywhere: an
-// exact result of a subtraction or a renormalized operand.
-inline Extended NormalizeRoundPack(bool negative, int32_t exponent, uint64_t significand,
-                                   uint64_t extra) {
+// The same rounding for a nonzero significand (with extra) whose top bit may
+// be anywhere: the difference of a subtraction.
+VETSI_INLINE Extended NormalizeRoundPack(bool negative, int32_t exponent, uint64_t significand,
+                                         uint64_t extra) {
   if (significand == 0) {
-    if (extra == 0) return Extended::FromBits(SignWord(negative), 0);
     significand = extra;
     extra = 0;
     exponent -= 64;
   }
   const int shift = std::countl_zero(significand);
-  if (shift != 0) {
-    significand = (significand << shift) | (extra >> (64 - shift));
-    extra <<= shift;
-    exponent -= shift;
-  }
-  return RoundPack(negative, exponent, significand, extra);
+  // Shifting in two steps keeps a shift of 0 free of a shift by 64.
+  significand = (significand << shift) | ((extra >> 1) >> (63 - shift));
+  extra <<= shift;
+  return RoundPack(negative, exponent - shift, significand, extra);
 }
 
 constexpr Extended Infinity(bool negative) {
@@ -164,100 +171,77 @@ bool TakeNaNOperands(Extended a, Extended b, Extended& result) {
   return true;
 }
 
-Extended MultiplyFinite(bool negative, Unpacked a, Unpacked b) {
+VETSI_INLINE Extended MultiplyFinite(bool negative, Unpacked a, Unpacked b) {
   // The product of two normalized significands lies in [2^126, 2^128).
   wide::U128 product = wide::Multiply(a.significand, b.significand);
   int32_t exponent = a.exponent + b.exponent - (kBias - 1);
-  if ((product.hi >> 63) == 0) {
-    product.hi = (product.hi << 1) | (product.lo >> 63);
-    product.lo <<= 1;
-    --exponent;
-  }
-  return RoundPack(negative, exponent, product.hi, product.lo);
+  // Both candidates, then a select: the top bit is a coin toss on random
+  // operands, so a branch here would often be mispredicted.
+  const bool top = (product.hi >> 63) != 0;
+  const uint64_t hi = top ? product.hi : (product.hi << 1) | (product.lo >> 63);
+  const uint64_t lo = top ? product.lo : product.lo << 1;
+  exponent -= top ? 0 : 1;
+  return RoundPack(negative, exponent, hi, lo);
 }
 
-Extended DivideFinite(bool negative, Unpacked a, Unpacked b) {
+VETSI_INLINE Extended DivideFinite(bool negative, Unpacked a, Unpacked b) {
   // A 64-bit quotient with its integer bit set: a.significand * 2^63 / b when
   // a >= b, a.significand * 2^64 / b otherwise.
-  int32_t exponent = a.exponent - b.exponent + kBias;
-  uint64_t hi = a.significand, lo = 0;
-  if (a.significand >= b.significand) {
-    lo = hi << 63;
-    hi >>= 1;
-  } else {
-    --exponent;
-  }
+  const uint64_t aNotBelow = a.significand >= b.significand ? 1 : 0;
+  const int32_t exponent = a.exponent - b.exponent + kBias - 1 + static_cast<int32_t>(aNotBelow);
+  const uint64_t hi = a.significand >> aNotBelow;
+  const uint64_t lo = (a.significand << 63) & (0 - aNotBelow);
   const wide::QuotientRemainder qr = wide::Divide(hi, lo, b.significand);
-  // The remainder tells all the rounding needs: below, at, or above one half.
-  uint64_t extra = 0;
-  if (qr.remainder != 0) {
-    const uint64_t rest = b.significand - qr.remainder;
-    extra = qr.remainder < rest ? 1 : qr.remainder == rest ? kHalf : kHalf | 1;
-  }
-  return RoundPack(negative, exponent, qr.quotient, extra);
+  // The remainder tells all the rounding needs: zero, below one half of the
+  // divisor, at it, or above it.
+  const uint64_t rest = b.significand - qr.remainder;
+  const uint64_t half = qr.remainder >= rest ? 1 : 0;
+  const uint64_t sticky = (qr.remainder != 0 && qr.remainder != rest) ? 1 : 0;
+  return RoundPack(negative, exponent, qr.quotient, (half << 63) | sticky);
 }
 
-// a + b for operands of the same sign, |a| with the larger or equal exponent.
-Extended AddMagnitudes(bool negative, Unpacked a, Unpacked b) {
-  const uint32_t distance = static_cast<uint32_t>(a.exponent - b.exponent);
-  uint64_t addend, extra;
-  if (distance == 0) {
-    addend = b.significand;
-    extra = 0;
-  } else if (distance < 64) {
-    addend = b.significand >> distance;
-    extra = b.significand << (64 - distance);
-  } else {
-    addend = 0;
-    extra = distance == 64 ? b.significand : 1;
-  }
-  uint64_t sum = a.significand + addend;
-  int32_t exponent = a.exponent;
-  if (sum < addend) {  // carried out: one more bit to the left
-    extra = (sum << 63) | (extra != 0 ? 1 : 0);
-    sum = (sum >> 1) | kIntegerBit;
-    ++exponent;
-  }
-  return RoundPack(negative, exponent, sum, extra);
-}
-
-// |a| - |b| for |a| > |b| in magnitude ordering by exponent then significand;
-// the result takes a's sign.
-Extended SubtractMagnitudes(bool negative, Unpacked a, Unpacked b) {
-  const uint32_t distance = static_cast<uint32_t>(a.exponent - b.exponent);
-  // b aligned to a in 128 bits; bits shifted out beyond them are kept as one
-  // sticky bit, far below any rounding position.
-  uint64_t bHi, bLo;
-  if (distance == 0) {
-    bHi = b.significand;
-    bLo = 0;
-  } else if (distance < 64) {
-    bHi = b.significand >> distance;
-    bLo = b.significand << (64 - distance);
-  } else if (distance == 64) {
-    bHi = 0;
-    bLo = b.significand;
+// b's significand moved `distance` bits to the right, as 128 bits; what falls
+// off the end is kept as one sticky bit, far below any rounding position.
+VETSI_COLD void AlignFar(uint64_t significand, uint32_t distance, uint64_t& hi, uint64_t& lo) {
+  hi = 0;
+  if (distance == 64) {
+    lo = significand;
   } else if (distance < 128) {
-    bHi = 0;
-    bLo = b.significand >> (distance - 64);
-    if (b.significand << (128 - distance) != 0) bLo |= 1;
+    lo = (significand >> (distance - 64)) | ((significand << (128 - distance)) != 0 ? 1 : 0);
   } else {
-    bHi = 0;
-    bLo = 1;
+    lo = 1;
   }
-  const uint64_t lo = 0 - bLo;
-  const uint64_t hi = a.significand - bHi - (bLo != 0 ? 1 : 0);
-  return NormalizeRoundPack(negative, a.exponent, hi, lo);
 }
 
-Extended AddFinite(bool negativeA, Unpacked a, bool negativeB, Unpacked b) {
-  const bool aLarger =
-      a.exponent > b.exponent || (a.exponent == b.exponent && a.significand >= b.significand);
-  if (negativeA == negativeB) {
-    return aLarger ? AddMagnitudes(negativeA, a, b) : AddMagnitudes(negativeA, b, a);
+VETSI_INLINE Extended AddFinite(bool negativeA, Unpacked a, bool negativeB, Unpacked b) {
+  // a becomes the operand of the larger magnitude; the result takes its sign.
+  if (b.exponent > a.exponent || (b.exponent == a.exponent && b.significand > a.significand)) {
+    std::swap(a, b);
+    std::swap(negativeA, negativeB);
   }
-  if (a.exponent == b.exponent && a.significand == b.significand) return Zero(false);
-  return aLarger ? SubtractMagnitudes(negativeA, a, b) : SubtractMagnitudes(negativeB, b, a);
+  const uint32_t distance = static_cast<uint32_t>(a.exponent - b.exponent);
+  uint64_t hi, lo;
+  if (VETSI_LIKELY(distance < 64)) {
+    hi = b.significand >> distance;
+    lo = (b.significand << 1) << (63 - distance);  // no shift by 64 for distance 0
+  } else {
+    AlignFar(b.significand, distance, hi, lo);
+  }
+  if (negativeA == negativeB) {
+    uint64_t sum = a.significand + hi;
+    int32_t exponent = a.exponent;
+    if (sum < hi) {  // carried out: one more bit to the left
+      lo = (sum << 63) | (lo != 0 ? 1 : 0);
+      sum = (sum >> 1) | kIntegerBit;
+      ++exponent;
+    }
+    return RoundPack(negativeA, exponent, sum, lo);
+  }
+  const uint64_t differenceLo = 0 - lo;
+  const uint64_t differenceHi = a.significand - hi - (lo != 0 ? 1 : 0);
+  // Equal magnitudes cancel to +0, as rounding to nearest gives.
+  if ((differenceHi | differenceLo) == 0) return Zero(false);
+  return NormalizeRoundPack(negativeA, a.exponent, differenceHi, differenceLo);
 }
 
 VETSI_COLD Extended MultiplySpecial(Extended a, Extended b) {
@@ -378,7 +362,7 @@ Extended Extended::RoundToInteger() const {
   const int fractionBits = kBias + 63 - exponent;
   const uint64_t kept = fractionBits == 64 ? 0 : significand_ >> fractionBits;
   const uint64_t extra = significand_ << (64 - fractionBits);
-  const uint64_t integer = kept + (RoundsUp(kept, extra) ? 1 : 0);
+  const uint64_t integer = kept + RoundsUp(kept, extra);
   if (integer == 0) return Zero(SignBit());
   const int shift = std::countl_zero(integer);
   return FromBits(static_cast<uint16_t>(SignWord(SignBit()) | (kBias + 63 - shift)),
@@ -432,7 +416,7 @@ double Extended::ToDouble() const {
   if (doubleExponent >= 1) {
     const uint64_t kept = u.significand >> 11;  // 53 bits
     const uint64_t extra = u.significand << 53;
-    const uint64_t rounded = kept + (RoundsUp(kept, extra) ? 1 : 0);  // up to 2^53
+    const uint64_t rounded = kept + RoundsUp(kept, extra);  // up to 2^53
     // Adding the significand with its integer bit carries into the exponent
     // field, also when rounding reached 2^53.
     const uint64_t bits = (static_cast<uint64_t>(doubleExponent - 1) << 52) + rounded;
@@ -449,7 +433,7 @@ double Extended::ToDouble() const {
   } else {
     extra = distance == 64 ? u.significand : 1;
   }
-  if (RoundsUp(kept, extra)) ++kept;
+  kept += RoundsUp(kept, extra);
   return std::bit_cast<double>(sign | kept);
 }
 
