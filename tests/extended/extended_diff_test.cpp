@@ -121,13 +121,21 @@ Outcome Ours(Op op) {
 // Runs one unit operation between clearing and reading the flags. The
 // operands reach it through volatile objects, so the compiler can neither
 // fold the operation nor move it out of the window.
+//
+// The three flags are clear before every operation: clearing is slow (it
+// rewrites the unit's environment), so it is done only after an operation
+// that set one. Inexact and underflow, never faults here, stay as they are.
+constexpr int kLiveFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
 template <typename Op>
 Outcome Unit(Op op) {
-  std::feclearexcept(FE_ALL_EXCEPT);
   // Stored before the flags are read: a volatile store cannot move past the call.
   const volatile auto result = op();
-  const Fault fault = FaultOfFlags(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW));
-  if (fault != Fault::kNone) return {fault};
+  const int flags = std::fetestexcept(kLiveFlags);
+  if (flags != 0) {
+    std::feclearexcept(flags);
+    return {FaultOfFlags(flags)};
+  }
   using Result = std::remove_cv_t<decltype(result)>;
   const Result value = result;
   if constexpr (std::is_same_v<Result, long double>) {
@@ -154,7 +162,7 @@ std::string Describe(const Outcome& o) {
 // Counts agreements and reports the first few disagreements.
 class Tally {
  public:
-  explicit Tally(const char* name) : name_(name) {}
+  explicit Tally(const char* name) : name_(name) { std::feclearexcept(FE_ALL_EXCEPT); }
   ~Tally() { std::cout << "[ diff     ] " << name_ << ": " << compared_ << " compared\n"; }
 
   void Check(const Outcome& ours, const Outcome& unit, Extended a, Extended b = Extended()) {
@@ -257,17 +265,62 @@ class RandomOperands {
     return Extended::FromBits(static_cast<uint16_t>(sign | Exponent()), Significand());
   }
 
-  // A second operand near the first one's exponent half of the time, so that
-  // sums cancel and align in every way.
-  Extended Partner(Extended a) {
+  // Offsets from a border: up to 70 below it, up to 2 beyond. Beyond the top
+  // the operations fault, and faults are slow to raise, so few go there.
+  int BorderOffset(uint64_t r) { return static_cast<int>(r % 73) - 70; }
+
+  // The exponent a result should have: mostly in range, an eighth at each
+  // border.
+  int TargetExponent() {
     const uint64_t r = rng_();
-    if (r & 1) return Operand();
-    const int exponent = a.BiasedExponent() + static_cast<int>((r >> 1) % 141) - 70;
+    const int offset = static_cast<int>((r >> 8) % 141) - 70;
+    switch (r & 7) {
+      case 0: return offset;
+      case 1: return 0x7FFE + BorderOffset(r >> 8);
+      case 2: case 3: case 4: return 0x3FFF + offset;
+      default: return static_cast<int>(1 + (r >> 16) % 0x7FFE);
+    }
+  }
+
+  enum class Pairing { kSum, kProduct, kQuotient };
+
+  // A second operand for `a`: for sums near a's exponent half of the time, so
+  // that they cancel and align in every way; for products and quotients one
+  // that puts the result near a target exponent most of the time.
+  Extended Partner(Extended a, Pairing pairing) {
+    const uint64_t r = rng_();
+    if (r % 8 == 0) return Operand();
+    const int ea = a.BiasedExponent() == 0 ? 1 : a.BiasedExponent();
+    int exponent;
+    switch (pairing) {
+      case Pairing::kSum:
+        if (r & 8) return Operand();
+        exponent = ea + static_cast<int>((r >> 4) % 141) - 70;
+        break;
+      case Pairing::kProduct: exponent = TargetExponent() - ea + 0x3FFE; break;
+      case Pairing::kQuotient: exponent = ea - TargetExponent() + 0x3FFF; break;
+    }
     if (exponent < 1 || exponent > 0x7FFE) return Operand();
     const uint16_t sign = (r >> 16) & 1 ? uint16_t{0x8000} : uint16_t{0};
     uint64_t significand = Significand();
     if ((r >> 17) % 4 == 0) significand = a.Significand() ^ (uint64_t{1} << ((r >> 20) % 63));
     return Extended::FromBits(static_cast<uint16_t>(sign | exponent), significand);
+  }
+
+  // Operands for the store into a double: around the double range and its
+  // borders, some anywhere.
+  Extended DoubleRangeOperand() {
+    const uint64_t r = rng_();
+    const int offset = static_cast<int>((r >> 8) % 141) - 70;
+    int exponent;
+    switch (r & 15) {
+      case 0: if ((r >> 4) & 1) return Operand(); [[fallthrough]];
+      case 1: case 2: case 3: exponent = 0x3C00 - 53 + offset; break;  // the subnormal doubles
+      case 4: case 5: exponent = 0x43FE + BorderOffset(r >> 8); break;   // the largest doubles
+      default: exponent = 0x3BCD + static_cast<int>((r >> 16) % (0x43FE - 0x3BCD)); break;
+    }
+    const uint16_t sign = (r >> 5) & 1 ? uint16_t{0x8000} : uint16_t{0};
+    return Extended::FromBits(static_cast<uint16_t>(sign | exponent), Significand());
   }
 
  private:
@@ -279,7 +332,7 @@ constexpr uint64_t kSeed = 0x7E75152024u;
 // ---- Two-operand operations ----
 
 template <typename OursOp, typename UnitOp>
-void CompareBinary(const char* name, OursOp ours, UnitOp unit) {
+void CompareBinary(const char* name, RandomOperands::Pairing pairing, OursOp ours, UnitOp unit) {
   Tally tally(name);
   const std::vector<Extended> boundary = BoundaryOperands();
   for (Extended a : boundary) {
@@ -292,7 +345,7 @@ void CompareBinary(const char* name, OursOp ours, UnitOp unit) {
   const uint64_t count = RandomCount();
   for (uint64_t i = 0; i < count; ++i) {
     const Extended a = random.Operand();
-    const Extended b = random.Partner(a);
+    const Extended b = random.Partner(a, pairing);
     volatile long double x = ToX87(a), y = ToX87(b);
     tally.Check(Ours([&] { return ours(a, b); }), Unit([&] { return unit(x, y); }), a, b);
   }
@@ -301,35 +354,35 @@ void CompareBinary(const char* name, OursOp ours, UnitOp unit) {
 TEST(ExtendedDiff, Multiply) {
   SKIP_WITHOUT_X87();
   CompareBinary(
-      "multiply", [](Extended a, Extended b) { return a * b; },
+      "multiply", RandomOperands::Pairing::kProduct, [](Extended a, Extended b) { return a * b; },
       [](volatile long double& x, volatile long double& y) -> long double { return x * y; });
 }
 
 TEST(ExtendedDiff, Divide) {
   SKIP_WITHOUT_X87();
   CompareBinary(
-      "divide", [](Extended a, Extended b) { return a / b; },
+      "divide", RandomOperands::Pairing::kQuotient, [](Extended a, Extended b) { return a / b; },
       [](volatile long double& x, volatile long double& y) -> long double { return x / y; });
 }
 
 TEST(ExtendedDiff, Add) {
   SKIP_WITHOUT_X87();
   CompareBinary(
-      "add", [](Extended a, Extended b) { return a + b; },
+      "add", RandomOperands::Pairing::kSum, [](Extended a, Extended b) { return a + b; },
       [](volatile long double& x, volatile long double& y) -> long double { return x + y; });
 }
 
 TEST(ExtendedDiff, Subtract) {
   SKIP_WITHOUT_X87();
   CompareBinary(
-      "subtract", [](Extended a, Extended b) { return a - b; },
+      "subtract", RandomOperands::Pairing::kSum, [](Extended a, Extended b) { return a - b; },
       [](volatile long double& x, volatile long double& y) -> long double { return x - y; });
 }
 
 // ---- One-operand operations ----
 
 template <typename OursOp, typename UnitOp>
-void CompareUnary(const char* name, OursOp ours, UnitOp unit) {
+void CompareUnary(const char* name, bool doubleRange, OursOp ours, UnitOp unit) {
   Tally tally(name);
   for (Extended a : BoundaryOperands()) {
     volatile long double x = ToX87(a);
@@ -338,7 +391,7 @@ void CompareUnary(const char* name, OursOp ours, UnitOp unit) {
   RandomOperands random(kSeed + 1);
   const uint64_t count = RandomCount();
   for (uint64_t i = 0; i < count; ++i) {
-    const Extended a = random.Operand();
+    const Extended a = doubleRange ? random.DoubleRangeOperand() : random.Operand();
     volatile long double x = ToX87(a);
     tally.Check(Ours([&] { return ours(a); }), Unit([&] { return unit(x); }), a);
   }
@@ -347,7 +400,7 @@ void CompareUnary(const char* name, OursOp ours, UnitOp unit) {
 TEST(ExtendedDiff, RoundToInteger) {
   SKIP_WITHOUT_X87();
   CompareUnary(
-      "round to integer", [](Extended a) { return a.RoundToInteger(); },
+      "round to integer", false, [](Extended a) { return a.RoundToInteger(); },
       [](volatile long double& x) -> long double {
         long double value = x;
 #if defined(__i386__) || defined(__x86_64__)
@@ -360,7 +413,7 @@ TEST(ExtendedDiff, RoundToInteger) {
 TEST(ExtendedDiff, ToDouble) {
   SKIP_WITHOUT_X87();
   CompareUnary(
-      "to double", [](Extended a) { return a.ToDouble(); },
+      "to double", true, [](Extended a) { return a.ToDouble(); },
       [](volatile long double& x) -> double {
         volatile double stored = static_cast<double>(x);
         return stored;
@@ -373,9 +426,11 @@ TEST(ExtendedDiff, FromDouble) {
   SKIP_WITHOUT_X87();
   Tally tally("from double");
   auto check = [&](uint64_t bits) {
+    // NaNs are told by their bits: comparing a signalling NaN would raise the
+    // invalid flag itself.
+    if ((bits & 0x7FF0000000000000u) == 0x7FF0000000000000u && (bits << 12) != 0) return;
     double value;
     std::memcpy(&value, &bits, 8);
-    if (value != value) return;
     volatile double x = value;
     tally.Check(Ours([&] { return Extended::FromDouble(value); }),
                 Unit([&]() -> long double { return x; }), Extended::FromBits(0, bits));
@@ -417,7 +472,7 @@ TEST(ExtendedDiff, Compare) {
   for (uint64_t i = 0; i < count; ++i) {
     const Extended a = random.Operand();
     // Equal operands, and equal magnitudes of either sign, half of the time.
-    check(a, (i & 1) ? random.Partner(a) : (i & 2) ? a : -a);
+    check(a, (i & 1) ? random.Partner(a, RandomOperands::Pairing::kSum) : (i & 2) ? a : -a);
   }
 }
 
