@@ -95,27 +95,39 @@ inline Unpacked Unpack(Extended x) {
   return {1 - shift, x.Significand() << shift};
 }
 
+// RoundPack for results outside exponents 1..32765: tiny ones go onto the
+// subnormal grid, too large ones fault. Out of line, so that the common path
+// stays small.
+VETSI_COLD Extended RoundPackAtEdges(bool negative, int32_t exponent, uint64_t significand,
+                                     uint64_t extra) {
+  if (exponent <= 0) {
+    // Tiny: shift onto the subnormal grid first, then round once. A result
+    // that rounds up to 2^-16382 becomes the smallest normal value.
+    const uint32_t distance = static_cast<uint32_t>(1 - exponent);
+    if (distance < 64) {
+      extra = (significand << (64 - distance)) | (extra != 0 ? 1 : 0);
+      significand >>= distance;
+    } else {
+      extra = (distance == 64 ? significand : (significand != 0 ? 1 : 0)) | (extra != 0 ? 1 : 0);
+      significand = 0;
+    }
+    significand += RoundsUp(significand, extra);
+    return Extended::FromBits(SignWord(negative) | static_cast<uint16_t>(significand >> 63),
+                              significand);
+  }
+  // The top binade: rounding up all ones would leave the range.
+  if (exponent > 0x7FFE || (~significand == 0 && RoundsUp(significand, extra))) RaiseOverflow();
+  return Extended::FromBits(static_cast<uint16_t>(SignWord(negative) | exponent),
+                            significand + RoundsUp(significand, extra));
+}
+
 // Rounds sign * (significand + extra / 2^64) * 2^(exponent - 16383 - 63) to an
 // extended value. The significand must be normalized (bit 63 set); exponent
 // may lie anywhere, below 1 for results in the subnormal range.
-VETSI_INLINE Extended RoundPack(bool negative, int32_t exponent, uint64_t significand, uint64_t extra) {
-  if (static_cast<uint32_t>(exponent - 1) >= 0x7FFD) {
-    if (exponent <= 0) {
-      // Tiny: shift onto the subnormal grid first, then round once. A result
-      // that rounds up to 2^-16382 becomes the smallest normal value.
-      const uint32_t distance = static_cast<uint32_t>(1 - exponent);
-      if (distance < 64) {
-        extra = (significand << (64 - distance)) | (extra != 0 ? 1 : 0);
-        significand >>= distance;
-      } else {
-        extra = (distance == 64 ? significand : (significand != 0 ? 1 : 0)) | (extra != 0 ? 1 : 0);
-        significand = 0;
-      }
-      significand += RoundsUp(significand, extra);
-      return Extended::FromBits(SignWord(negative) | static_cast<uint16_t>(significand >> 63),
-                                significand);
-    }
-    if (exponent > 0x7FFE || (~significand == 0 && RoundsUp(significand, extra))) RaiseOverflow();
+VETSI_INLINE Extended RoundPack(bool negative, int32_t exponent, uint64_t significand,
+                                uint64_t extra) {
+  if (VETSI_UNLIKELY(static_cast<uint32_t>(exponent - 1) >= 0x7FFD)) {
+    return RoundPackAtEdges(negative, exponent, significand, extra);
   }
   // Half up first, then the rare cases by branches that the processor
   // predicts: a tie goes back to even, and rounding up all ones carries into
