@@ -20,6 +20,20 @@ inline constexpr uint16_t FpuControlWord = 0x1332;
 
 // An 80-bit extended value: sign, 15-bit biased exponent (bias 16383) and a
 // 64-bit significand with an explicit integer bit.
+//
+// FromBits takes any bit pattern. The operations never produce these, and
+// meet them as the x87 unit does: unnormals and pseudo-zeros (exponent 1 to
+// 32766, integer bit clear), pseudo-infinities and pseudo-NaNs (exponent
+// 32767, integer bit clear) are unsupported, and every operation on one raises
+// EInvalidOp; pseudo-denormals (exponent 0, integer bit set) stand for their
+// value, 2^-16382 times the significand read as 1.xxx.
+//
+// NaN operands (the program never computes with one) behave as on the unit
+// with the invalid-operation fault live: a signalling NaN raises EInvalidOp in
+// every operation; otherwise a quiet NaN operand is the result (of two, the
+// one with the larger significand, the positive one on a tie), whatever the
+// other operand (a quiet NaN divided by zero is that NaN). A comparison raises
+// EInvalidOp for any NaN.
 class Extended {
  public:
   constexpr Extended() = default;  // +0
@@ -39,12 +53,15 @@ class Extended {
   constexpr bool IsNaN() const { return BiasedExponent() == 0x7FFF && !IsInfinity(); }
 
   // Exact widening; never faults. Negative zero, infinities and NaNs keep their
-  // sign and kind, and a signalling NaN stays signalling.
+  // sign and kind, and a signalling NaN stays signalling (the unit's load would
+  // quiet it and flag an invalid operation).
   static Extended FromDouble(double value);
 
   // The store into a double: nearest-even to 53 bits, the subnormal grid below
   // 2^-1022, infinities pass. Raises EOverflow for magnitudes from
-  // 2^1024 - 2^970 up.
+  // 2^1024 - 2^970 up (those below round down to the largest double). A quiet
+  // NaN keeps the top 52 bits of its fraction; a signalling one raises
+  // EInvalidOp.
   double ToDouble() const;
 
   // Each operation rounds its exact result once to a 64-bit significand, nearest
@@ -58,7 +75,8 @@ class Extended {
     return Extended(static_cast<uint16_t>(signExponent_ ^ 0x8000), significand_);
   }
 
-  // Rounds to an integral value, nearest with ties to even.
+  // Rounds to an integral value, nearest with ties to even; the sign stays
+  // (-0.4 gives -0), infinities pass.
   Extended RoundToInteger() const;
 
   // Comparisons as the x87 compare: -0 equals +0; a NaN operand raises
