@@ -336,7 +336,7 @@ TEST_P(ConversationTest, BytesArriveWhenTheStatementEnds) {
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tcsetattr(slave, TCSANOW, &modes);
     toProgram = Fd(master);
-    fromProgram = Fd(dup3(master, 100, O_CLOEXEC));
+    fromProgram = Fd(fcntl(master, F_DUPFD_CLOEXEC, 0));
     in = Fd(slave);
   } else {
     MakePipe(in, toProgram);
