@@ -28,9 +28,15 @@ std::vector<double> Values(DataSet set) {
   while (values.size() < 4096) {
     double v = 0;
     switch (set) {
-      case kShort: v = static_cast<double>(rng() % 10000000) / 100; break;
-      case kSeventeen: v = std::uniform_real_distribution<double>(-1e6, 1e6)(rng); break;
-      case kWholeRange: v = std::bit_cast<double>(rng()); break;
+      case kShort:
+        v = static_cast<double>(rng() % 10000000) / 100;
+        break;
+      case kSeventeen:
+        v = std::uniform_real_distribution<double>(-1e6, 1e6)(rng);
+        break;
+      case kWholeRange:
+        v = std::bit_cast<double>(rng());
+        break;
     }
     if (std::isfinite(v)) values.push_back(v);
   }
@@ -111,7 +117,8 @@ void BM_Fixed_to_chars(benchmark::State& state) {
   });
 }
 void BM_Fixed_fmt(benchmark::State& state) {
-  WriteBenchmark(state, [](double v, char* out) { return fmt::format_to(out, "{:8.3f}", v) - out; });
+  WriteBenchmark(state,
+                 [](double v, char* out) { return fmt::format_to(out, "{:8.3f}", v) - out; });
 }
 void BM_Fixed_x87_steps(benchmark::State& state) {
   WriteBenchmark(state, [](double v, char*) { return vetsi::x87::Format(8, 3, v).size(); });

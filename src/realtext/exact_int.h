@@ -51,8 +51,8 @@ inline Shifted ShiftRightWithRest(U128 x, int shift) {
     rest = {x.hi & ((uint64_t{1} << (shift - 64)) - 1), x.lo};
   }
   const int halfBit = shift - 1;
-  const U128 half = halfBit < 64 ? U128{0, uint64_t{1} << halfBit}
-                                 : U128{uint64_t{1} << (halfBit - 64), 0};
+  const U128 half =
+      halfBit < 64 ? U128{0, uint64_t{1} << halfBit} : U128{uint64_t{1} << (halfBit - 64), 0};
   int cmp = 0;
   if (rest.hi != half.hi) {
     cmp = rest.hi < half.hi ? -1 : 1;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vetsi/realtext.h"
 #include "exact_int.h"
+#include "vetsi/realtext.h"
 
 namespace vetsi {
 namespace {
@@ -92,8 +92,8 @@ int PadAndCopy(int32_t width, const char* text, int length, char* out) {
 
 int FormatSpecial(int32_t width, Extended value, char* out) {
   const char* text = value.Significand() != 0x8000000000000000u ? "Nan"
-                     : value.SignBit()                         ? "-Inf"
-                                                               : "+Inf";
+                     : value.SignBit()                          ? "-Inf"
+                                                                : "+Inf";
   return PadAndCopy(width, text, static_cast<int>(std::strlen(text)), out);
 }
 
@@ -201,8 +201,8 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
   if (decimals < 0) return FormatScientific(width, negative, ScaleToDecimal(magnitude), out);
   decimals = std::min(decimals, FormatRealMaxDecimals);
   // Below ten the value itself is the scaled value: no scaling step rounds it.
-  const DecimalScale scale = BelowTen(magnitude) ? DecimalScale{0, magnitude}
-                                                 : ScaleToDecimal(magnitude);
+  const DecimalScale scale =
+      BelowTen(magnitude) ? DecimalScale{0, magnitude} : ScaleToDecimal(magnitude);
   if (scale.exponent > kLargestFixedExponent) {
     return FormatScientific(width, negative, scale, out);
   }

@@ -57,10 +57,14 @@ class TokenSource {
 
   unsigned DigitCount() {
     switch (Pick(4)) {
-      case 0: return Pick(4);
-      case 1: return Pick(18) + 1;
-      case 2: return Pick(6) + 17;  // where the integer accumulator ends
-      default: return Pick(65);
+      case 0:
+        return Pick(4);
+      case 1:
+        return Pick(18) + 1;
+      case 2:
+        return Pick(6) + 17;  // where the integer accumulator ends
+      default:
+        return Pick(65);
     }
   }
 
@@ -72,16 +76,23 @@ class TokenSource {
   }
 
   void Exponent(std::u16string& t) {
-    static constexpr int kNear[] = {0, 17, 27, 28, 308, 309, 324, 325, 4931, 4932, 4933,
-                                    4951, 4952, 5119, 5120, 5121, 5183, 5184};
+    static constexpr int kNear[] = {0,    17,   27,   28,   308,  309,  324,  325,  4931,
+                                    4932, 4933, 4951, 4952, 5119, 5120, 5121, 5183, 5184};
     std::u16string digits;
     switch (Pick(4)) {
-      case 0: digits = Text(Pick(40)); break;
-      case 1: digits = Text(static_cast<uint64_t>(kNear[Pick(std::size(kNear))]) + Pick(5) - 2 + 0); break;
-      case 2: digits = Text(Pick(6000)); break;
+      case 0:
+        digits = Text(Pick(40));
+        break;
+      case 1:
+        digits = Text(static_cast<uint64_t>(kNear[Pick(std::size(kNear))]) + Pick(5) - 2 + 0);
+        break;
+      case 2:
+        digits = Text(Pick(6000));
+        break;
       default:
         if (Chance(4)) t += u'0';
-        for (unsigned i = 0, n = Pick(25); i < n; ++i) digits += static_cast<char16_t>(u'0' + Pick(10));
+        for (unsigned i = 0, n = Pick(25); i < n; ++i)
+          digits += static_cast<char16_t>(u'0' + Pick(10));
     }
     t += digits;
   }
@@ -92,8 +103,9 @@ class TokenSource {
   }
 
   void Stray(std::u16string& t) {
-    static constexpr char16_t kStray[] = {u'.', u'e', u'E', u'+', u'-', u',', u'_', u'x', u' ',
-                                          u'\t', u'\0', u'\u00A0', u'\uFF11', u'/', u':', u'0'};
+    static constexpr char16_t kStray[] = {u'.',      u'e', u'E', u'+',  u'-',  u',',
+                                          u'_',      u'x', u' ', u'\t', u'\0', u'\u00A0',
+                                          u'\uFF11', u'/', u':', u'0'};
     const size_t at = t.empty() ? 0 : Pick(static_cast<unsigned>(t.size() + 1));
     t.insert(t.begin() + static_cast<std::ptrdiff_t>(at), kStray[Pick(std::size(kStray))]);
   }
@@ -117,6 +129,14 @@ TEST(DifferentialTest, ParsingMatchesThe80BitUnit) {
       overflow = true;
     }
     bool same = overflow == want.overflow;
+    if (same && !overflow) {
+      // The byte overload takes its own path for runs of eight digits; a
+      // non-ASCII unit becomes a byte of 128 or more, rejected alike.
+      std::string narrow;
+      for (char16_t unit : token) narrow += unit < 0x80 ? static_cast<char>(unit) : '\xA0';
+      const ParsedReal bytes = ParseRealText(narrow);
+      same = bytes.position == got.position && BitsOf(bytes.value) == BitsOf(got.value);
+    }
     if (same && !overflow) {
       same = got.position == want.position && BitsOf(got.value) == x87::BitsOf(want.value);
       // The store into a double, where the second rounding and its overflow
@@ -151,7 +171,8 @@ TEST(DifferentialTest, ParsingMatchesThe80BitUnit) {
 double RandomDouble(std::mt19937_64& rng) {
   switch (rng() % 4) {
     case 0:
-    case 1: return std::bit_cast<double>(rng());
+    case 1:
+      return std::bit_cast<double>(rng());
     case 2: {
       const double mantissa = static_cast<double>(rng() % 100000) + 0.5;
       return mantissa * static_cast<double>(x87::PowerOfTen(static_cast<int>(rng() % 8))) /
@@ -196,7 +217,8 @@ TEST(DifferentialTest, FormattingExtendedValuesMatchesThe80BitUnit) {
     const auto exponent = static_cast<uint16_t>(rng() % 0x7FFF);  // finite only
     uint64_t significand = rng() >> (rng() % 4 == 0 ? rng() % 64 : 0);
     // The canonical encodings: the integer bit set exactly when the exponent is not 0.
-    significand = exponent == 0 ? significand & ~(uint64_t{1} << 63) : significand | uint64_t{1} << 63;
+    significand =
+        exponent == 0 ? significand & ~(uint64_t{1} << 63) : significand | uint64_t{1} << 63;
     const x87::Bits bits{static_cast<uint16_t>(exponent | (rng() % 2 ? 0x8000 : 0)), significand};
     const auto width = static_cast<int32_t>(rng() % 40);
     const auto decimals = static_cast<int32_t>(rng() % 30) - 3;
@@ -204,8 +226,8 @@ TEST(DifferentialTest, FormattingExtendedValuesMatchesThe80BitUnit) {
         FormatReal(width, decimals, Extended::FromBits(bits.signExponent, bits.significand));
     const std::string want = x87::Format(width, decimals, x87::FromBits(bits));
     if (got != want && ++mismatches <= 10) {
-      ADD_FAILURE() << std::hex << bits.signExponent << "," << bits.significand << std::dec << " at "
-                    << width << ":" << decimals << "\n got " << got << "\nwant " << want;
+      ADD_FAILURE() << std::hex << bits.signExponent << "," << bits.significand << std::dec
+                    << " at " << width << ":" << decimals << "\n got " << got << "\nwant " << want;
     }
   }
   EXPECT_EQ(mismatches, 0) << "of " << count;

@@ -107,7 +107,7 @@ TEST(ParseRealTextTest, RejectedTextsGiveThePositionAndTheDigitsSoFar) {
       {u"-12.5e", 7, 125},  // fraction digits count, sign and scale do not
       {u"1e400x", 6, 1},
       {u"12.34e-5000x", 12, 1234},  // rejected before any scaling
-      {u"\uFF11", 1, 0},  // full-width one
+      {u"\uFF11", 1, 0},            // full-width one
       {u"5\u00A0", 2, 5},
       {u"5 ", 2, 5},
       {u" -5e-+3", 6, 5},

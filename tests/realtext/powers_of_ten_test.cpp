@@ -1,11 +1,11 @@
 // Re-derives every table entry from the exact power of ten, with a plain
 // big-integer product, so an edited or mis-generated table cannot pass.
+#include "realtext/powers_of_ten.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "realtext/powers_of_ten.h"
 
 namespace vetsi {
 namespace {
@@ -33,7 +33,9 @@ int BitLength(const BigInt& n) {
   return static_cast<int>(n.size() - 1) * 32 + top + 1;
 }
 
-bool Bit(const BigInt& n, int i) { return i >= 0 && ((n[static_cast<size_t>(i / 32)] >> (i % 32)) & 1) != 0; }
+bool Bit(const BigInt& n, int i) {
+  return i >= 0 && ((n[static_cast<size_t>(i / 32)] >> (i % 32)) & 1) != 0;
+}
 
 struct Nearest {
   uint16_t signExponent;
@@ -76,6 +78,43 @@ TEST(PowersOfTenTest, EveryEntryIsTheNearestExtendedValue) {
   ExpectTable(PowersOfTen1, std::size(PowersOfTen1), 1);
   ExpectTable(PowersOfTen32, std::size(PowersOfTen32), 32);
   ExpectTable(PowersOfTen512, std::size(PowersOfTen512), 512);
+}
+
+BigInt Multiply(const BigInt& a, const BigInt& b) {
+  BigInt p(a.size() + b.size(), 0);
+  for (size_t i = 0; i < a.size(); ++i) {
+    uint64_t carry = 0;
+    for (size_t j = 0; j < b.size(); ++j) {
+      const uint64_t t = uint64_t{a[i]} * b[j] + p[i + j] + carry;
+      p[i + j] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    p[i + b.size()] = static_cast<uint32_t>(carry);
+  }
+  while (p.size() > 1 && p.back() == 0) p.pop_back();
+  return p;
+}
+
+BigInt FromU64(uint64_t n, uint32_t above = 0) {
+  return {static_cast<uint32_t>(n), static_cast<uint32_t>(n >> 32), above};
+}
+
+// r is the reciprocal of d when (2^64 + r) * d <= 2^128 - 1 < (2^64 + r + 1) * d.
+void ExpectReciprocals(const Extended* table, const uint64_t* reciprocals, size_t size) {
+  for (size_t k = 0; k < size; ++k) {
+    const uint64_t d = table[k].Significand();
+    const BigInt low = Multiply(FromU64(reciprocals[k], 1), FromU64(d));
+    const BigInt high = Multiply(
+        reciprocals[k] == UINT64_MAX ? FromU64(0, 2) : FromU64(reciprocals[k] + 1, 1), FromU64(d));
+    EXPECT_LE(BitLength(low), 128) << k;
+    EXPECT_GT(BitLength(high), 128) << k;
+  }
+}
+
+TEST(PowersOfTenTest, ReciprocalsDivideByTheEntries) {
+  ExpectReciprocals(PowersOfTen1, PowersOfTen1Reciprocal, std::size(PowersOfTen1));
+  ExpectReciprocals(PowersOfTen32, PowersOfTen32Reciprocal, std::size(PowersOfTen32));
+  ExpectReciprocals(PowersOfTen512, PowersOfTen512Reciprocal, std::size(PowersOfTen512));
 }
 
 TEST(PowersOfTenTest, KnownEntries) {

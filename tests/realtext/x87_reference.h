@@ -47,7 +47,8 @@ inline long double FromBits(Bits b) {
 inline long double PowerOfTen(int k) {
   static const auto* table = [] {
     auto* t = new long double[4609];
-    for (int i = 0; i <= 4608; ++i) t[i] = std::strtold(("1e" + std::to_string(i)).c_str(), nullptr);
+    for (int i = 0; i <= 4608; ++i)
+      t[i] = std::strtold(("1e" + std::to_string(i)).c_str(), nullptr);
     return t;
   }();
   return table[k];
@@ -187,7 +188,8 @@ inline std::string RoundTo(std::string s, size_t k, bool& carried) {
 }
 
 inline std::string PadLeft(std::string t, long long width) {
-  if (width > static_cast<long long>(t.size())) t.insert(0, static_cast<size_t>(width) - t.size(), ' ');
+  if (width > static_cast<long long>(t.size()))
+    t.insert(0, static_cast<size_t>(width) - t.size(), ' ');
   return t;
 }
 
@@ -201,7 +203,10 @@ inline std::string Format(int32_t width, int32_t decimals, long double x) {
   bool scientific = decimals < 0;
   if (!scientific) {
     if (decimals > 216) decimals = 216;
-    if (a >= 10) s = ScaleToDecimal(a); else s = {0, a};
+    if (a >= 10)
+      s = ScaleToDecimal(a);
+    else
+      s = {0, a};
     scientific = s.exponent > 35;
   } else {
     s = ScaleToDecimal(a);
