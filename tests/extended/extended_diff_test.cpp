@@ -8,7 +8,8 @@
 // border, the middle, the top, and the borders where products and quotients
 // leave the range, times significand patterns: single bits, runs of ones from
 // the top, all ones less one bit) in every pair, then seeded random pairs.
-// VETSI_DIFF_SCALE divides the random count (for sanitizer and emulator runs).
+// VETSI_DIFF_SCALE divides the random count and thins out the boundary pairs
+// (for sanitizer and emulator runs).
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -40,12 +41,14 @@ constexpr bool kLongDoubleIsX87 = false;
 constexpr uint64_t kTop = 0x8000000000000000u;
 constexpr uint64_t kRandomPairs = 10'000'000;
 
-// The random pair count after VETSI_DIFF_SCALE.
-uint64_t RandomCount() {
+// VETSI_DIFF_SCALE: the divisor of the random count, and the stride through
+// the boundary pairs (every operand still meets many partners).
+uint64_t ScaleDivisor() {
   const char* scale = std::getenv("VETSI_DIFF_SCALE");
   const uint64_t divisor = scale != nullptr ? std::strtoull(scale, nullptr, 10) : 1;
-  return kRandomPairs / (divisor == 0 ? 1 : divisor);
+  return divisor == 0 ? 1 : divisor;
 }
+uint64_t RandomCount() { return kRandomPairs / ScaleDivisor(); }
 
 long double ToX87(Extended x) {
   unsigned char bytes[sizeof(long double)] = {};
@@ -327,6 +330,19 @@ class RandomOperands {
   std::mt19937_64 rng_;
 };
 
+// Calls check(a, b) for the boundary pairs that the scale keeps.
+template <typename Check>
+void ForBoundaryPairs(Check check) {
+  const std::vector<Extended> boundary = BoundaryOperands();
+  const uint64_t stride = ScaleDivisor();
+  uint64_t index = 0;
+  for (Extended a : boundary) {
+    for (Extended b : boundary) {
+      if (index++ % stride == 0) check(a, b);
+    }
+  }
+}
+
 constexpr uint64_t kSeed = 0x7E75152024u;
 
 // ---- Two-operand operations ----
@@ -334,13 +350,10 @@ constexpr uint64_t kSeed = 0x7E75152024u;
 template <typename OursOp, typename UnitOp>
 void CompareBinary(const char* name, RandomOperands::Pairing pairing, OursOp ours, UnitOp unit) {
   Tally tally(name);
-  const std::vector<Extended> boundary = BoundaryOperands();
-  for (Extended a : boundary) {
-    for (Extended b : boundary) {
-      volatile long double x = ToX87(a), y = ToX87(b);
-      tally.Check(Ours([&] { return ours(a, b); }), Unit([&] { return unit(x, y); }), a, b);
-    }
-  }
+  ForBoundaryPairs([&](Extended a, Extended b) {
+    volatile long double x = ToX87(a), y = ToX87(b);
+    tally.Check(Ours([&] { return ours(a, b); }), Unit([&] { return unit(x, y); }), a, b);
+  });
   RandomOperands random(kSeed);
   const uint64_t count = RandomCount();
   for (uint64_t i = 0; i < count; ++i) {
@@ -463,10 +476,7 @@ TEST(ExtendedDiff, Compare) {
     tally.Check(Ours([&] { return a < b; }), Unit([&]() -> bool { return x < y; }), a, b);
     tally.Check(Ours([&] { return a == b; }), Unit([&]() -> bool { return x == y; }), a, b);
   };
-  const std::vector<Extended> boundary = BoundaryOperands();
-  for (Extended a : boundary) {
-    for (Extended b : boundary) check(a, b);
-  }
+  ForBoundaryPairs(check);
   RandomOperands random(kSeed + 3);
   const uint64_t count = RandomCount();
   for (uint64_t i = 0; i < count; ++i) {
