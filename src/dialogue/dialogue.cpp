@@ -1,9 +1,12 @@
 #include "dialogue/dialogue.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/console_stream.h"
 #include "console/io_status.h"
+#include "platform/codepage.h"
 #include "process/process.h"
 #include "realtext/read_real.h"
 #include "realtext/write_real.h"
@@ -22,9 +25,11 @@ double Larger(double first, double second) {
   return Extended::FromDouble(first) > Extended::FromDouble(second) ? first : second;
 }
 
-// Texts held by the error layer are ASCII: each byte is its UTF-16 unit.
-void PutAscii(TConsoleStream& stream, std::string_view text) {
-  std::u16string wide(text.begin(), text.end());
+// The error layer holds its texts in UTF-8 (a message may carry a file name).
+void PutUtf8(TConsoleStream& stream, std::string_view text) {
+  std::u16string wide(text.size(), u'\0');
+  wide.resize(platform::DecodeAnsi(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                   wide.data()));
   stream.PutText(wide);
 }
 
@@ -63,9 +68,9 @@ void RunDialogue() {
 
 void ReportError(const Exception& error) {
   // The report continues the current line: after the prompt, on the prompt's.
-  PutAscii(ConsoleOut, error.KindName());
+  PutUtf8(ConsoleOut, error.KindName());
   ConsoleOut.PutText(u": ");
-  PutAscii(ConsoleOut, error.MessageText());
+  PutUtf8(ConsoleOut, error.MessageText());
   ConsoleOut.PutLineEnd();
   CheckIo();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_stream.h"
 #include "platform/memory_platform.h"
 #include "vetsi/errors.h"
 
@@ -133,6 +134,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogueTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) {
                            return "case" + std::to_string(param.index);
                          });
+
+// A message may carry text beyond ASCII (a file name): it reaches the stream
+// as the same UTF-8, not byte by byte widened.
+TEST(ReportError, WritesKindAndMessageOnOneLine) {
+  MemoryPlatform system;
+  system.out().type = DeviceType::Character;
+  ConsoleOut.Reset();
+  ReportError(EOverflow("Soubor \xC5\xBEluv\xC3\xA1"));
+  EXPECT_EQ(system.trace,
+            std::vector<std::string>{"write 1: EOverflow: Soubor \xC5\xBEluv\xC3\xA1\r\n"});
+}
 
 }  // namespace
 }  // namespace vetsi
