@@ -1,0 +1,105 @@
+// The committed conformance vectors, produced on the x87 unit, must come out
+// of our conversions bit for bit and byte for byte on every machine: this test
+// runs on the cross builds too, where no x87 unit is there to ask.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conformance/reference_vectors.h"
+#include "vetsi/realtext.h"
+
+namespace vetsi {
+namespace {
+
+std::string ReadVectors() {
+  std::ifstream file(VETSI_CONFORMANCE_VECTORS, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text, char kind) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == kind) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Describe(Extended x) { return conformance::Hex(x.SignExponent(), x.Significand()); }
+
+Extended ParseHex(const std::string& hex) {
+  return Extended::FromBits(static_cast<uint16_t>(std::stoul(hex.substr(0, 4), nullptr, 16)),
+                            std::stoull(hex.substr(5), nullptr, 16));
+}
+
+// What our reading makes of a text, in the file's notation.
+std::string OurReading(const std::string& text) {
+  ParsedReal parsed;
+  try {
+    parsed = ParseRealText(std::u16string(text.begin(), text.end()));
+  } catch (const EOverflow&) {
+    return std::to_string(parsed.position) + " overflow overflow";
+  }
+  std::string out = std::to_string(parsed.position) + " " + Describe(parsed.value) + " ";
+  try {
+    const double stored = parsed.value.ToDouble();
+    uint64_t bits;
+    std::memcpy(&bits, &stored, sizeof bits);
+    return out + conformance::HexDouble(bits);
+  } catch (const EOverflow&) {
+    return out + "overflow";
+  }
+}
+
+TEST(Conformance, ReadingGivesTheVectorsBits) {
+  const std::vector<std::string> lines = Lines(ReadVectors(), 'P');
+  ASSERT_GE(lines.size(), 1000u) << "vectors file " << VETSI_CONFORMANCE_VECTORS;
+  int failures = 0;
+  for (const std::string& line : lines) {
+    std::istringstream fields(line.substr(2));
+    std::string text, position, extended, stored;
+    fields >> text >> position >> extended >> stored;
+    std::string expected = position + " " + extended + " " + stored;
+    // An overflow inside the reading leaves no position to compare.
+    std::string ours = OurReading(text);
+    if (extended == "overflow") ours = position + ours.substr(ours.find(' '));
+    EXPECT_EQ(ours, expected) << "text " << text;
+    if (ours != expected && ++failures == 10) FAIL() << "stopping after 10 differences";
+  }
+}
+
+TEST(Conformance, WritingGivesTheVectorsText) {
+  const std::vector<std::string> lines = Lines(ReadVectors(), 'F');
+  ASSERT_GE(lines.size(), 1000u) << "vectors file " << VETSI_CONFORMANCE_VECTORS;
+  int failures = 0;
+  for (const std::string& line : lines) {
+    std::istringstream fields(line.substr(2));
+    int32_t width, decimals;
+    std::string hex;
+    fields >> width >> decimals >> hex;
+    const size_t open = line.find('"'), close = line.rfind('"');
+    const std::string expected = line.substr(open + 1, close - open - 1);
+    const std::string ours = FormatReal(width, decimals, ParseHex(hex));
+    EXPECT_EQ(ours, expected) << "width " << width << ", decimals " << decimals << ", value " << hex;
+    if (ours != expected && ++failures == 10) FAIL() << "stopping after 10 differences";
+  }
+}
+
+// The committed file is what the generator gives on the unit today: neither
+// stale nor edited by hand.
+TEST(Conformance, VectorsAreTheX87UnitsAnswers) {
+  if (!conformance::kHaveX87) GTEST_SKIP() << "no x87 unit here";
+  EXPECT_TRUE(ReadVectors() == conformance::ReferenceVectors())
+      << "regenerate with gen_conformance > tests/conformance/vectors.txt";
+}
+
+}  // namespace
+}  // namespace vetsi
