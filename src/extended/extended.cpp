@@ -214,15 +214,12 @@ VETSI_INLINE Extended DivideFinite(bool negative, Unpacked a, Unpacked b) {
 
 // b's significand moved `distance` bits to the right, as 128 bits; what falls
 // off the end is kept as one sticky bit, far below any rounding position.
-VETSI_COLD void AlignFar(uint64_t significand, uint32_t distance, uint64_t& hi, uint64_t& lo) {
-  hi = 0;
-  if (distance == 64) {
-    lo = significand;
-  } else if (distance < 128) {
-    lo = (significand >> (distance - 64)) | ((significand << (128 - distance)) != 0 ? 1 : 0);
-  } else {
-    lo = 1;
+VETSI_COLD wide::U128 AlignFar(uint64_t significand, uint32_t distance) {
+  if (distance == 64) return {0, significand};
+  if (distance < 128) {
+    return {0, (significand >> (distance - 64)) | ((significand << (128 - distance)) != 0 ? 1 : 0)};
   }
+  return {0, 1};
 }
 
 VETSI_INLINE Extended AddFinite(bool negativeA, Unpacked a, bool negativeB, Unpacked b) {
@@ -237,7 +234,9 @@ VETSI_INLINE Extended AddFinite(bool negativeA, Unpacked a, bool negativeB, Unpa
     hi = b.significand >> distance;
     lo = (b.significand << 1) << (63 - distance);  // no shift by 64 for distance 0
   } else {
-    AlignFar(b.significand, distance, hi, lo);
+    const wide::U128 aligned = AlignFar(b.significand, distance);
+    hi = aligned.hi;
+    lo = aligned.lo;
   }
   if (negativeA == negativeB) {
     uint64_t sum = a.significand + hi;
