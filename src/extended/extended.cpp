@@ -323,6 +323,44 @@ constexpr MagnitudeKey KeyOf(Extended x) {
   return {exponent == 0 && (x.Significand() >> 63) != 0 ? 1 : exponent, x.Significand()};
 }
 
+// The store into a double of a normalized significand whose double exponent
+// is 1 or more. Raises EOverflow where rounding reaches 2^1024.
+VETSI_INLINE double RoundToDouble(bool negative, int32_t doubleExponent, uint64_t significand) {
+  const uint64_t kept = significand >> 11;  // 53 bits
+  const uint64_t rounded = kept + RoundsUp(kept, significand << 53);  // up to 2^53
+  // Adding the significand with its integer bit carries into the exponent
+  // field, also when rounding reached 2^53.
+  const uint64_t bits = (static_cast<uint64_t>(doubleExponent - 1) << 52) + rounded;
+  if (VETSI_UNLIKELY((bits >> 52) >= 0x7FF)) RaiseOverflow();
+  return std::bit_cast<double>((static_cast<uint64_t>(negative) << 63) | bits);
+}
+
+// The store for everything but normal values within the double range.
+VETSI_COLD double ToDoubleAtEdges(Extended x) {
+  const uint64_t sign = static_cast<uint64_t>(x.SignBit()) << 63;
+  if (IsUnsupported(x) || IsSignallingNaN(x)) RaiseInvalidOp();
+  if (x.BiasedExponent() == kMaxExponent) {  // an infinity or a quiet NaN: the top of the significand
+    return std::bit_cast<double>(sign | (uint64_t{0x7FF} << 52) | ((x.Significand() << 1) >> 12));
+  }
+  if (x.IsZero()) return std::bit_cast<double>(sign);
+  const Unpacked u = Unpack(x);
+  const int32_t doubleExponent = u.exponent - kBias + 1023;
+  if (doubleExponent >= 0x7FF) RaiseOverflow();
+  if (doubleExponent >= 1) return RoundToDouble(x.SignBit(), doubleExponent, u.significand);
+  // Subnormal doubles: multiples of 2^-1074; rounding up to 2^52 makes the
+  // smallest normal double, whose encoding is that same integer.
+  const uint32_t distance = static_cast<uint32_t>(12 - doubleExponent);
+  uint64_t kept = 0, extra;
+  if (distance < 64) {
+    kept = u.significand >> distance;
+    extra = u.significand << (64 - distance);
+  } else {
+    extra = distance == 64 ? u.significand : 1;
+  }
+  kept += RoundsUp(kept, extra);
+  return std::bit_cast<double>(sign | kept);
+}
+
 }  // namespace
 
 Extended operator*(Extended a, Extended b) {
@@ -413,39 +451,13 @@ Extended Extended::FromDouble(double value) {
 }
 
 double Extended::ToDouble() const {
-  const uint64_t sign = static_cast<uint64_t>(SignBit()) << 63;
-  const int32_t exponent = BiasedExponent();
-  if (IsUnsupported(*this) || IsSignallingNaN(*this)) RaiseInvalidOp();
-  if (exponent == kMaxExponent) {  // an infinity or a quiet NaN: the top of the significand
-    return std::bit_cast<double>(sign | (uint64_t{0x7FF} << 52) | ((significand_ << 1) >> 12));
+  // The double's biased exponent for the same value, when this one is normal.
+  const int32_t doubleExponent = BiasedExponent() - kBias + 1023;
+  if (VETSI_LIKELY((significand_ >> 63) != 0 &&
+                   static_cast<uint32_t>(doubleExponent - 1) < 0x7FE)) {
+    return RoundToDouble(SignBit(), doubleExponent, significand_);
   }
-  if (IsZero()) return std::bit_cast<double>(sign);
-  const Unpacked u = Unpack(*this);
-  // The double's biased exponent for the same value.
-  const int32_t doubleExponent = u.exponent - kBias + 1023;
-  if (doubleExponent >= 0x7FF) RaiseOverflow();
-  if (doubleExponent >= 1) {
-    const uint64_t kept = u.significand >> 11;  // 53 bits
-    const uint64_t extra = u.significand << 53;
-    const uint64_t rounded = kept + RoundsUp(kept, extra);  // up to 2^53
-    // Adding the significand with its integer bit carries into the exponent
-    // field, also when rounding reached 2^53.
-    const uint64_t bits = (static_cast<uint64_t>(doubleExponent - 1) << 52) + rounded;
-    if ((bits >> 52) >= 0x7FF) RaiseOverflow();
-    return std::bit_cast<double>(sign | bits);
-  }
-  // Subnormal doubles: multiples of 2^-1074; rounding up to 2^52 makes the
-  // smallest normal double, whose encoding is that same integer.
-  const uint32_t distance = static_cast<uint32_t>(12 - doubleExponent);
-  uint64_t kept = 0, extra;
-  if (distance < 64) {
-    kept = u.significand >> distance;
-    extra = u.significand << (64 - distance);
-  } else {
-    extra = distance == 64 ? u.significand : 1;
-  }
-  kept += RoundsUp(kept, extra);
-  return std::bit_cast<double>(sign | kept);
+  return ToDoubleAtEdges(*this);
 }
 
 }  // namespace vetsi
