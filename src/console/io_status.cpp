@@ -1,5 +1,6 @@
 #include "console/io_status.h"
 
+#include "errors/error_layer.h"
 #include "vetsi/errors.h"
 
 namespace vetsi {
@@ -16,6 +17,13 @@ std::string IoErrorMessage(int32_t code) {
   return message;
 }
 
-void RaiseIoError(int32_t code) { throw EInOutError(IoErrorMessage(code), code); }
+namespace {
+// The error layer makes the EInOutError from the status: connected when the
+// program is loaded, so that the layer needs nothing from the streams.
+const bool ioStatusConnected =
+    (ConnectIoStatus({[] { return IoStatus; }, &TakeIoStatus, &IoErrorMessage}), true);
+}  // namespace
+
+void RaisePendingIoStatus() { RaiseByReason(kReasonIoError, __builtin_return_address(0)); }
 
 }  // namespace vetsi

@@ -44,12 +44,14 @@ inline constexpr TErrorRec IoErrorTable[] = {
 // The message an EInOutError with this status code carries.
 std::string IoErrorMessage(int32_t code);
 
-// Makes and raises the EInOutError for a status code.
-[[noreturn]] void RaiseIoError(int32_t code);
+// Raises the EInOutError for the pending code, which it takes (or, while no
+// error object can be made, ends the process with the code's number). The
+// raise address is the point the caller's CheckIo would have returned to.
+[[noreturn]] void RaisePendingIoStatus();
 
 // Raises an EInOutError for a pending code, which it takes; returns otherwise.
 inline void CheckIo() {
-  if (IoStatus != 0) RaiseIoError(TakeIoStatus());
+  if (IoStatus != 0) RaisePendingIoStatus();
 }
 
 }  // namespace vetsi

@@ -1,54 +1,225 @@
 #include "process/process.h"
 
 #include <cstdlib>
-#include <exception>
-#include <string>
+#include <new>
 
 #include "console/console_stream.h"
 #include "console/io_status.h"
+#include "errors/address_text.h"
+#include "errors/error_layer.h"
+#include "platform/faults_posix.h"
 #include "platform/platform.h"
-#include "vetsi/errors.h"
+#include "process/last_resort_text.h"
 
 namespace vetsi {
 
-void StartProgram() {
-  platform::System().PrepareProcess();
+int32_t ExitStatus = 0;
+const void* PendingErrorAddress = nullptr;
+
+namespace {
+
+// The number of the numbered ending for an error that reaches the last resort
+// while no error object can be made.
+constexpr int32_t kUnhandledErrorNumber = 217;
+// An address in no module is shown relative to where the program's code
+// starts in its original image format, one page above the module's base.
+constexpr uintptr_t kCodeOffset = 0x1000;
+
+bool numberedEnding = false;
+int startedStages = 0;
+
+void WriteToStandard(platform::StdStream which, const void* bytes, uint32_t count) {
+  platform::Platform& system = platform::System();
+  platform::Handle handle;
+  if (system.StandardHandle(which, handle) != 0) return;
+  system.Write(handle, static_cast<const uint8_t*>(bytes), count);  // failures are ignored
+}
+
+void StartStage1() {
+  ResetFpu();
   ConsoleIn.Reset();
   ConsoleOut.Reset();
   ConsoleErr.Reset();
-  IoStatus = 0;
+  // The code page is fixed (UTF-8); the process-wide settings of the system
+  // (what a broken pipe or a file-size limit does to a write) belong here.
+  platform::System().PrepareProcess();
 }
+void StartStage3() { InstallErrorLayer(); }
 
-void EndProgram(int32_t status) {
+void ShutDownStage3() { RemoveErrorLayer(); }
+void ShutDownStage1() {
   ConsoleIn.CloseStream();
   ConsoleOut.CloseStream();
   ConsoleErr.CloseStream();
-  platform::System().ExitProcess(status);
+}
+
+// Shuts down the stages that have run, the last first.
+void ShutDownStages() {
+  if (startedStages >= 3) ShutDownStage3();
+  if (startedStages >= 1) ShutDownStage1();
+  startedStages = 0;
+}
+
+void RemoveOutermostHandler() {
+  std::set_terminate(nullptr);
+  platform::RemoveFaultHandlers();
+}
+
+// An exception that left a function that may not throw, or one thrown while
+// the last resort itself was unwinding: still an error that nothing caught.
+[[noreturn]] void OnTerminate() {
+  if (std::exception_ptr error = std::current_exception()) OutermostHandler(error);
+  std::abort();
+}
+
+// A processor fault outside every guarded region. Runs on the fault's
+// alternate stack.
+void OnUnhandledFault(const platform::FaultRecord& fault) {
+  ResetFpu();
+  const ExceptionRecord record = ToExceptionRecord(fault);
+  const auto* address = reinterpret_cast<const void*>(record.address);
+  if (!ErrorLayerPresent()) EndWithErrorNumber(FaultNumber(record.code), address);
+  try {
+    ReportUnhandled(*MakeFaultError(record), address);
+  } catch (...) {
+    OutermostHandler(std::current_exception());
+  }
+}
+
+// Reports one error that reached the last resort; raises the error of the
+// report itself, if it has one.
+[[noreturn]] void ReportOnce(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const TObject& object) {
+    if (!ErrorLayerPresent()) EndWithErrorNumber(kUnhandledErrorNumber, object.RaiseAddress());
+    ReportUnhandled(object, object.RaiseAddress());
+  } catch (const std::bad_alloc&) {
+    // The memory service's failure is the kept EOutOfMemory (or, with the
+    // layer gone, its numbered ending): raised here, it is reported next.
+    RaiseByReason(kReasonOutOfMemory, reinterpret_cast<const void*>(&ReportOnce));
+  } catch (...) {
+    // An exception of no kind of the program's tree: reported as an object
+    // outside Exception, without a message.
+    struct Foreign final : TObject {
+      std::string_view KindName() const override { return "TObject"; }
+      void ThrowCopy() const override { throw *this; }
+    } foreign;
+    if (!ErrorLayerPresent()) EndWithErrorNumber(kUnhandledErrorNumber, nullptr);
+    ReportUnhandled(foreign, nullptr);
+  }
+}
+
+void CheckStandardOutput(const void* address) {
+  if (IoStatus != 0) RaiseByReason(kReasonIoError, address);
+}
+
+}  // namespace
+
+int ProcessExitStatus(int32_t status, bool numbered) {
+  if (status == 0 && !numbered) return 0;
+  return status > 0 && status <= 255 ? status : 255;
+}
+
+void StartProgram() {
+  platform::ProgramModule();  // its file name is needed by the last resort
+  ConnectProcess({
+      &EndWithErrorNumber,
+      [](const ExceptionRecord& record) {
+        // A fault a guarded region passed on without the error layer.
+        EndWithErrorNumber(FaultNumber(record.code), reinterpret_cast<const void*>(record.address));
+      },
+  });
+  // The handler of last resort, from here to the process's exit.
+  std::set_terminate(&OnTerminate);
+  platform::InstallFaultHandlers(&OnUnhandledFault);
+  // No error object can be made until the third stage has run.
+  RemoveErrorLayer();
+  numberedEnding = false;
+  IoStatus = 0;
+  try {
+    StartStage1();
+    startedStages = 1;
+    startedStages = 2;  // the second stage holds nothing the dialogue relies on
+    StartStage3();
+    startedStages = 3;
+  } catch (...) {
+    ShutDownStages();
+    throw;
+  }
+}
+
+void EndProgram(int32_t status) {
+  ExitStatus = status;
+  if (PendingErrorAddress != nullptr) {
+    char text[kRuntimeErrorTextLength];
+    BuildRuntimeErrorText(ExitStatus, reinterpret_cast<uintptr_t>(PendingErrorAddress), text);
+    ConsoleOut.WriteOutBuffer();  // its status is not examined
+    WriteToStandard(platform::StdStream::Output, text, kRuntimeErrorTextLength);
+    WriteToStandard(platform::StdStream::Output, "\r\n", 2);
+    PendingErrorAddress = nullptr;
+  }
+  if (ExitStatus == 0 && !numberedEnding && ErrorLayerPresent()) {
+    // A run that succeeded must not lose its output without a word: what
+    // standard output still holds goes out now, and a refusal is an error
+    // like any other that leaves the dialogue. Only a reader that has gone
+    // away wanted nothing more; that refusal stays silent.
+    ConsoleOut.WriteOutBuffer();
+    if (IoStatus == platform::kPipeClosing) TakeIoStatus();
+    CheckStandardOutput(reinterpret_cast<const void*>(&EndProgram));
+  }
+  ShutDownStages();
+  RemoveOutermostHandler();
+  platform::System().ExitProcess(ProcessExitStatus(ExitStatus, numberedEnding));
   std::abort();  // not reached: the platform's exit does not return
 }
 
-void OutermostHandler() {
-  std::string text = "Exception ";
-  try {
-    throw;
-  } catch (const Exception& error) {
-    text.append(error.KindName()).append(": ").append(error.MessageText());
-  } catch (const TObject& object) {
-    text.append(object.KindName());
-  } catch (...) {
-    text.append("of an unknown kind");
+void EndWithErrorNumber(int32_t number, const void* address) {
+  numberedEnding = true;
+  PendingErrorAddress = address;
+  EndProgram(number);
+}
+
+void OutermostHandler() { OutermostHandler(std::current_exception()); }
+
+void OutermostHandler(std::exception_ptr error) {
+  // An error raised while one is reported (the write-out of standard output
+  // failing) takes its place, and the report starts again for it.
+  for (;;) {
+    try {
+      ResetFpu();
+      ReportOnce(error);
+    } catch (...) {
+      error = std::current_exception();
+    }
   }
-  text += "\r\n";
-  // What standard output still holds goes out before the report; a failure
-  // there cannot be reported any more.
+}
+
+void ReportUnhandled(const TObject& object, const void* address) {
+  const auto raw = reinterpret_cast<uintptr_t>(address);
+  platform::ModuleInfo module;
+  uintptr_t shown;
+  if (platform::FindModule(raw, module)) {
+    shown = raw - module.base;
+  } else {
+    module = platform::ProgramModule();
+    shown = raw == 0 ? 0 : raw - kCodeOffset;
+  }
+  const auto* error = dynamic_cast<const Exception*>(&object);
+  LastResortText text;
+  BuildLastResortText(object.KindName(), ModuleFileName(module.path), shown,
+                      error != nullptr ? std::string_view(error->MessageText()) : "", text);
+
+  // What standard output holds goes out before the report; a failure there is
+  // the error reported instead. The failed write emptied the buffer, so the
+  // report for it passes here.
   ConsoleOut.WriteOutBuffer();
-  IoStatus = 0;
-  platform::Handle handle;
-  auto& system = platform::System();
-  if (system.StandardHandle(platform::StdStream::Error, handle) == 0) {
-    system.Write(handle, reinterpret_cast<const uint8_t*>(text.data()),
-                 static_cast<uint32_t>(text.size()));
-  }
+  CheckStandardOutput(reinterpret_cast<const void*>(&ReportUnhandled));
+
+  char bytes[kLastResortBytes];
+  const size_t count = EncodeOem(text, bytes);
+  WriteToStandard(platform::StdStream::Error, bytes, static_cast<uint32_t>(count));
+  WriteToStandard(platform::StdStream::Error, "\r\n", 2);
   EndProgram(1);
 }
 

@@ -1,21 +1,51 @@
-// The process around the dialogue: start-up, the end with an exit status, and
-// the handler for an error that nothing else caught.
+// The process around the dialogue: the start-up, the end with its exit status,
+// the handler of last resort for an error that nothing else caught, and the
+// numbered ending for an error that cannot become an object.
 #pragma once
 
 #include <cstdint>
+#include <exception>
+
+#include "vetsi/errors.h"
 
 namespace vetsi {
 
-// Puts the process in its working state: the streams closed, to be opened on
-// first use, no I/O status pending.
+// The status the process ends with, and the address of a numbered ending
+// whose text is still to be written (null: none). Set only on the way out.
+extern int32_t ExitStatus;
+extern const void* PendingErrorAddress;
+
+// Runs the three start-up stages; the error layer is present afterwards. The
+// handler of last resort is in place from the first stage on, and a stage
+// that fails shuts down those already run before its error goes on.
 void StartProgram();
 
-// Closes the three console streams (writing out what ConsoleOut still holds)
-// and ends the process with `status`.
+// Ends the process. A pending numbered ending writes its text on standard
+// output first. A run ending with status 0 writes out what standard output
+// still holds and checks it: bytes that cannot be written are reported like
+// an error leaving the dialogue (status 1), unless the reader of a pipe has
+// gone. The stages are then shut down in reverse and the process exits.
 [[noreturn]] void EndProgram(int32_t status);
 
 // For an error that left the dialogue; call it from inside the handler that
-// caught it. Writes a report on standard error and ends with status 1.
+// caught it. The last-resort text goes to standard error and the process ends
+// with status 1 (or, with the error layer gone, with a numbered ending).
 [[noreturn]] void OutermostHandler();
+[[noreturn]] void OutermostHandler(std::exception_ptr error);
+
+// The last-resort text for an object raised at `address`, then EndProgram(1).
+// What standard output still holds goes out first; when that fails, its I/O
+// error is raised instead (and is reported in turn by OutermostHandler).
+[[noreturn]] void ReportUnhandled(const TObject& object, const void* address);
+
+// Ends the process with a run-time error number, its text naming `address`.
+[[noreturn]] void EndWithErrorNumber(int32_t number, const void* address);
+
+// The exit status the system is given for a status of the program. POSIX
+// keeps only the low 8 bits of a status, so a number outside 0 to 255 would
+// come out as another one, 256 even as 0 (success): every such number ends
+// with 255 instead. A numbered ending never ends with 0 either: its number 0
+// (an I/O error raised with nothing pending) also gives 255.
+int ProcessExitStatus(int32_t status, bool numberedEnding);
 
 }  // namespace vetsi

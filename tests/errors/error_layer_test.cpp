@@ -136,7 +136,9 @@ TEST_F(ErrorLayer, AFailedAllocationInAGuardedRegionIsEOutOfMemory) {
   try {
     GuardedRegion([] {
       failAllocations = true;
-      delete new std::string(100, 'x');
+      // Through a volatile pointer: the pair of new and delete may not be elided.
+      std::string* volatile text = new std::string(100, 'x');
+      delete text;
     });
   } catch (const EHeapException& e) {
     failAllocations = false;

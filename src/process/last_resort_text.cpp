@@ -1,0 +1,106 @@
+#include "process/last_resort_text.h"
+
+#include "errors/address_text.h"
+#include "platform/codepage.h"
+
+namespace vetsi {
+namespace {
+
+constexpr std::string_view kRuntimeErrorTemplate = "Runtime error     at 00000000";
+static_assert(kRuntimeErrorTemplate.size() == kRuntimeErrorTextLength);
+// Where the number's last digit and the address's first digit stand.
+constexpr size_t kNumberEnd = 16;
+constexpr size_t kAddressStart = kRuntimeErrorTextLength - kAddressDigits;
+
+// Appends to the text as far as its capacity allows.
+class Appender {
+ public:
+  explicit Appender(LastResortText& text) : text_(text) { text_.length = 0; }
+
+  void Ascii(std::string_view part) {
+    for (char c : part) Unit(static_cast<char16_t>(static_cast<unsigned char>(c)));
+  }
+
+  // Text in the ANSI code page, decoded; a long part is decoded only as far as
+  // the capacity can hold (four bytes make at least one unit).
+  void Ansi(std::string_view part) {
+    char16_t decoded[4 * kLastResortCapacity];
+    const size_t count = part.size() < sizeof decoded / sizeof decoded[0]
+                             ? part.size()
+                             : sizeof decoded / sizeof decoded[0];
+    const size_t units =
+        platform::DecodeAnsi(reinterpret_cast<const uint8_t*>(part.data()), count, decoded);
+    for (size_t i = 0; i < units; ++i) Unit(decoded[i]);
+  }
+
+  void Unit(char16_t unit) {
+    if (text_.length < kLastResortCapacity) text_.units[text_.length++] = unit;
+  }
+
+ private:
+  LastResortText& text_;
+};
+
+}  // namespace
+
+void BuildRuntimeErrorText(int32_t number, uintptr_t address,
+                           char (&text)[kRuntimeErrorTextLength]) {
+  kRuntimeErrorTemplate.copy(text, kRuntimeErrorTextLength);
+  // Right to left; a number wider than its three places writes over the text.
+  uint32_t rest = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+  size_t at = kNumberEnd;
+  do {
+    text[at] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0 && at-- > 0);
+  WriteAddressDigits(address, text + kAddressStart);
+}
+
+void BuildLastResortText(std::string_view kindName, std::string_view moduleName,
+                         uintptr_t shownAddress, std::string_view message, LastResortText& text) {
+  char address[kAddressDigits];
+  WriteAddressDigits(shownAddress, address);
+  Appender out(text);
+  out.Ascii("Exception ");
+  out.Ascii(kindName);
+  out.Ascii(" in module ");
+  out.Ansi(moduleName);
+  out.Ascii(" at ");
+  out.Ascii(std::string_view(address, kAddressDigits));
+  out.Ascii(".\r\n");
+  out.Ansi(message);
+  if (!message.empty() && message.back() != '.') out.Ascii(".");
+  out.Ascii("\r\n");
+}
+
+size_t EncodeOem(const LastResortText& text, char (&bytes)[kLastResortBytes]) {
+  size_t count = 0;
+  auto put = [&](uint32_t byte) { bytes[count++] = static_cast<char>(byte); };
+  for (size_t i = 0; i < text.length; ++i) {
+    uint32_t c = text.units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.length && text.units[i + 1] >= 0xDC00 &&
+        text.units[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text.units[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+      put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      put(0xE0 | (c >> 12));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    } else {
+      put(0xF0 | (c >> 18));
+      put(0x80 | ((c >> 12) & 0x3F));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    }
+  }
+  return count;
+}
+
+}  // namespace vetsi

@@ -1,0 +1,86 @@
+// A test program for the fault paths that no input to the dialogue reaches:
+// real processor faults and a failed allocation, inside a guarded region with
+// the dialogue's own report, outside every region, and while no error object
+// can be made. Its argument names the fault.
+#include <cstdlib>
+#include <new>
+#include <string_view>
+
+#include "dialogue/dialogue.h"
+#include "errors/error_layer.h"
+#include "process/process.h"
+
+namespace {
+
+// The next allocation fails, once.
+bool failNextAllocation = false;
+
+#if defined(__GNUC__)
+#define PROBE_FAULT __attribute__((no_sanitize("undefined"), noinline))
+#else
+#define PROBE_FAULT
+#endif
+
+volatile uintptr_t lowAddress = 0x10;
+volatile int zero = 0;
+volatile bool deeper = true;
+
+PROBE_FAULT void WriteLowAddress() { *reinterpret_cast<volatile int*>(lowAddress) = 1; }
+PROBE_FAULT void DivideByZero() { zero = 7 / zero; }
+PROBE_FAULT int Recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return (deeper ? Recurse(depth + 1) : 0) + frame[0];
+}
+PROBE_FAULT void ExhaustStack() { zero = Recurse(0); }
+void AllocateOnce() {
+  failNextAllocation = true;
+  // Through a volatile pointer: the pair of new and delete may not be elided.
+  char* volatile block = new char[64];
+  delete[] block;
+}
+
+void Fault(std::string_view name) {
+  if (name == "segv") WriteLowAddress();
+  if (name == "intdiv") DivideByZero();
+  if (name == "stack") ExhaustStack();
+  if (name == "oom") AllocateOnce();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (failNextAllocation) {
+    failNextAllocation = false;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+// fault_probe guarded <fault>     the fault inside the dialogue's kind of region
+// fault_probe unguarded <fault>   the fault after start-up, outside every region
+// fault_probe no-layer <fault>    the same with the error layer removed
+// fault_probe start oom           an allocation of the start-up fails
+int main(int argc, char** argv) {
+  const std::string_view where = argc > 1 ? argv[1] : "";
+  const std::string_view fault = argc > 2 ? argv[2] : "";
+  try {
+    if (where == "start") failNextAllocation = true;
+    vetsi::StartProgram();
+    if (where == "no-layer") vetsi::RemoveErrorLayer();
+    if (where == "unguarded" || where == "no-layer") Fault(fault);
+    try {
+      vetsi::GuardedRegion([&] {
+        if (where == "guarded") Fault(fault);
+      });
+    } catch (const vetsi::Exception& error) {
+      vetsi::ReportError(error);
+    }
+    vetsi::EndProgram(0);
+  } catch (...) {
+    vetsi::OutermostHandler();
+  }
+}

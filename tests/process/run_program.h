@@ -1,0 +1,154 @@
+// Runs a program as a process with chosen standard streams and collects what
+// it leaves behind: the bytes on standard output and standard error and the
+// exit status.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vetsi::testing {
+
+// A descriptor of the test's, closed with its owner.
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(Fd&& other) noexcept : fd(other.fd) { other.fd = -1; }
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd, other.fd);
+    return *this;
+  }
+  ~Fd() { Close(); }
+  void Close() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+};
+
+// A pipe whose ends are not inherited unless handed over as 0, 1 or 2.
+struct Pipe {
+  Fd read, write;
+  Pipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) == 0) {
+      read = Fd(ends[0]);
+      write = Fd(ends[1]);
+    }
+  }
+};
+
+// Reads to the end, or until a few seconds have passed (a program that waits
+// for input it will not get must not hang the test).
+inline std::string ReadAll(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string all;
+  char buffer[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd entry{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0) break;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    all.append(buffer, static_cast<size_t>(n));
+  }
+  return all;
+}
+
+inline std::string FileContent(const std::string& path) {
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  return ReadAll(fd.fd);
+}
+
+inline std::string TempPath() {
+  char name[] = "/tmp/vetsi-flt-XXXXXX";
+  close(mkstemp(name));
+  return name;
+}
+
+struct Launch {
+  std::vector<std::string> args;    // args[0]: the program's path
+  int in = -1, out = -1, err = -1;  // -1: closed in the program
+  bool noFileSize = false;          // start with a file-size limit of 0
+};
+
+// Starts the program; returns its process id.
+inline pid_t Start(const Launch& launch) {
+  std::vector<char*> argv;
+  for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The child: only async-signal-safe calls from here on.
+  const int fds[3] = {launch.in, launch.out, launch.err};
+  int moved[3];
+  for (int i = 0; i < 3; ++i) moved[i] = fds[i] < 0 ? -1 : fcntl(fds[i], F_DUPFD_CLOEXEC, 10);
+  for (int target = 0; target < 3; ++target) {
+    if (moved[target] < 0) {
+      close(target);
+    } else {
+      dup2(moved[target], target);
+    }
+  }
+  if (launch.noFileSize) {
+    const rlimit none = {0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  char* const envp[] = {nullptr};
+  execve(argv[0], argv.data(), envp);
+  _exit(127);
+}
+
+// The exit status (128 + the signal for a process a signal ended), or -1 when
+// it has not ended within the limit (it is then killed).
+inline int Finish(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+struct Outcome {
+  std::string out, err;
+  int status = -1;
+};
+
+// Runs the program with `input` on a pipe (closed after it, unless
+// `keepInputOpen`) and standard output and error on pipes.
+inline Outcome RunProgram(std::vector<std::string> args, const std::string& input,
+                          bool keepInputOpen = false) {
+  Pipe in, out, err;
+  Launch launch{std::move(args), in.read.fd, out.write.fd, err.write.fd};
+  const pid_t pid = Start(launch);
+  in.read.Close();
+  out.write.Close();
+  err.write.Close();
+  if (!input.empty() && ::write(in.write.fd, input.data(), input.size()) < 0) return {};
+  if (!keepInputOpen) in.write.Close();
+  Outcome outcome;
+  // Standard error stays small; standard output is read to its end first.
+  outcome.out = ReadAll(out.read.fd);
+  outcome.err = ReadAll(err.read.fd);
+  outcome.status = Finish(pid);
+  return outcome;
+}
+
+}  // namespace vetsi::testing
