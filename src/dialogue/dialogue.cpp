@@ -6,6 +6,7 @@
 
 #include "console/console_stream.h"
 #include "console/io_status.h"
+#include "errors/error_layer.h"
 #include "platform/codepage.h"
 #include "process/process.h"
 #include "realtext/read_real.h"
@@ -40,26 +41,29 @@ void RunDialogue() {
   // Every statement ends in exactly one CheckIo, so an I/O failure shows only
   // once its whole statement has run.
   try {
-    ConsoleOut.PutText(u"Zadej 2 cisla: ");
-    ConsoleOut.StatementFlush();
-    CheckIo();
+    // Inside, a processor fault or an exhausted memory is an error object too.
+    GuardedRegion([] {
+      ConsoleOut.PutText(u"Zadej 2 cisla: ");
+      ConsoleOut.StatementFlush();
+      CheckIo();
 
-    // A value too large for a double raises at its store, before anything
-    // more is read.
-    FirstValue = ReadReal(ConsoleIn).ToDouble();
-    SecondValue = ReadReal(ConsoleIn).ToDouble();
-    ConsoleIn.SkipLine();
-    CheckIo();
+      // A value too large for a double raises at its store, before anything
+      // more is read.
+      FirstValue = ReadReal(ConsoleIn).ToDouble();
+      SecondValue = ReadReal(ConsoleIn).ToDouble();
+      ConsoleIn.SkipLine();
+      CheckIo();
 
-    const double larger = Larger(FirstValue, SecondValue);
+      const double larger = Larger(FirstValue, SecondValue);
 
-    ConsoleOut.PutText(u"vetsi je: ");
-    WriteReal(ConsoleOut, 8, 3, Extended::FromDouble(larger));
-    ConsoleOut.PutLineEnd();
-    CheckIo();
+      ConsoleOut.PutText(u"vetsi je: ");
+      WriteReal(ConsoleOut, 8, 3, Extended::FromDouble(larger));
+      ConsoleOut.PutLineEnd();
+      CheckIo();
 
-    ConsoleIn.SkipLine();
-    CheckIo();
+      ConsoleIn.SkipLine();
+      CheckIo();
+    });
   } catch (const Exception& error) {
     ReportError(error);
   }
