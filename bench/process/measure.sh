@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# What one whole run of vetsi costs, next to the same dialogue written in C with
+# scanf and printf (reference.c, built here with the system's C compiler at -O2
+# and linked dynamically, as such a program normally is). Both get the normal
+# run's input "3 5" CR LF CR LF and write into a pipe or file.
+#
+#   instructions  callgrind's count for one run: repeatable, start-up included
+#                 (the loader, the C library's set-up, static initialisers)
+#   wall time     hyperfine, median of RUNS runs, in ROUNDS rounds that take
+#                 turns, so that a load from elsewhere falls on both alike
+#
+# Usage: bench/process/measure.sh [BUILD_DIR]   (default: build; vetsi is built)
+# Environment: RUNS (default 1000), ROUNDS (default 3), CC (default cc).
+# Needs valgrind and hyperfine (Debian packages of the same names).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../../build}
+runs=${RUNS:-1000}
+rounds=${ROUNDS:-3}
+
+for tool in valgrind hyperfine "${CC:-cc}"; do
+  command -v "$tool" >/dev/null || { echo "measure.sh needs $tool" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --build "$build" --target vetsi >/dev/null
+vetsi=$(cd "$build" && pwd)/vetsi
+reference=$work/reference
+"${CC:-cc}" -O2 -o "$reference" "$here/reference.c"
+input=$work/input
+printf '3 5\r\n\r\n' >"$input"
+
+# Both must write the same bytes, or the comparison means nothing.
+printf 'Zadej 2 cisla: vetsi je:    5.000\r\n' >"$work/expected"
+for program in "$vetsi" "$reference"; do
+  "$program" <"$input" >"$work/output"
+  cmp -s "$work/output" "$work/expected" || { echo "$program: unexpected output" >&2; exit 1; }
+done
+
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" <"$input" 2>&1 >/dev/null |
+    sed -n 's/^==[0-9]*== Collected : //p'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+ours=$(instructions "$vetsi")
+theirs=$(instructions "$reference")
+echo "environment: $(env | wc -l) variables (the C library's start-up reads each of them)"
+printf 'instructions, one run:   vetsi %9d   C reference %9d   ratio %s\n' \
+  "$ours" "$theirs" "$(ratio "$ours" "$theirs")"
+
+# hyperfine 1.15 has no option for standard input, so each run goes through the
+# shell with a redirect; hyperfine measures the shell's own start and takes it
+# off every time. (It warns that this correction is coarse for commands under
+# 5 ms; the rounds show how far the ratio moves.)
+median() {  # CSV NAME: the median in microseconds
+  awk -F, -v name="$2" '$1 == name { printf "%.1f", $4 * 1e6 }' "$1"
+}
+ratios=()
+for ((round = 1; round <= rounds; round++)); do
+  commands=(-n vetsi "exec '$vetsi' <'$input'" -n reference "exec '$reference' <'$input'")
+  # Every other round the reference goes first.
+  if ((round % 2 == 0)); then commands=("${commands[@]:3:3}" "${commands[@]:0:3}"); fi
+  hyperfine --style none --shell sh --warmup 20 --runs "$runs" \
+    --export-csv "$work/round.csv" "${commands[@]}" >/dev/null 2>"$work/warnings"
+  ours=$(median "$work/round.csv" vetsi)
+  theirs=$(median "$work/round.csv" reference)
+  ratios+=("$(ratio "$ours" "$theirs")")
+  printf 'wall time, round %d:      vetsi %7s us   C reference %7s us   ratio %s\n' \
+    "$round" "$ours" "$theirs" "${ratios[-1]}"
+done
+printf 'wall time, median ratio of %d rounds of %d runs: %s\n' "$rounds" "$runs" \
+  "$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END { print r[int((NR + 1) / 2)] }')"
