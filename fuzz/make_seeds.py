@@ -110,3 +110,18 @@ fmt_ext("ext-denormal", 30, -1, 0x0000, 1)
 fmt_ext("ext-smallest-normal", 0, 5, 0x0001, TOP)
 fmt_ext("ext-1e4000", 20, 2, 0x674E, 0xA1D6F6A3B2D39E7E)
 fmt_ext("ext-negative-near-2to120", 0, 216, 0xC076, (1 << 64) - 1)
+
+# The dialogue: a control byte (output kind, how input is handed out, refusals),
+# then standard input.
+DIALOGUE_INPUTS = [
+    b"3 5\r\n\r\n", b"5 3\r\n\r\n", b"-2 -7\r\n\r\n", b"4 4\r\n\r\n", b"0 -0\r\n\r\n",
+    b"-0 0\r\n\r\n", b"3\r\n5\r\n\r\n", b"3 5 7 xyz\r\n\r\n", b"\r\n\r\n3\t5\r\n\r\n",
+    b"abc 5\r\n", b"1,5 2\r\n", b"abc\r\n", b"", b"3 5", b"3 5\r\n", b"3\x1a5\r\n\r\n",
+    b"\x1a\r\n", b"3 5\r7\n\r\n", b"1e400 2\r\n", b"abc 1e400\r\n", b"123456789 1\r\n\r\n",
+    b"1" + b"0" * 64 + b"\r\n\r\n", b"5\xa0 1\r\n\r\n", b"1e5120 -1e5120\r\n\r\n",
+    b"1.7976931348623159e308 1\r\n", b"2e-400 -0\r\n\r\n", b"3 5\r\ny\ny\ny\n",
+]
+for n, data in enumerate(DIALOGUE_INPUTS):
+    write("dialogue", f"{n:02d}", bytes([0x04 if n % 2 else 0x02]) + data)
+for n, control in enumerate([0x00, 0x01, 0x03, 0x08, 0x0C, 0x10, 0x20, 0x31]):
+    write("dialogue", f"control-{control:02x}", bytes([control]) + b"3 5\r\n\r\n")
