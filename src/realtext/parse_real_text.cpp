@@ -10,6 +10,14 @@
 #include "powers_of_ten.h"
 #include "vetsi/realtext.h"
 
+// The syntax pass and the scaling of the common case are small; inlined into
+// their callers, their results stay in registers.
+#if defined(__GNUC__) || defined(__clang__)
+#define VETSI_PARSE_INLINE inline __attribute__((always_inline))
+#else
+#define VETSI_PARSE_INLINE inline
+#endif
+
 namespace vetsi {
 namespace {
 
@@ -22,27 +30,38 @@ Extended FromInteger(uint64_t n) {
   return Extended::FromBits(static_cast<uint16_t>(kBias + 63 - shift), n << shift);
 }
 
-// v * 10 + digit, one rounded step after the other. While the digits read so
-// far fit in 64 bits every one of those steps is exact, so the accumulator is a
-// plain integer until the next step would leave 64 bits; from then on it is an
-// extended value and each step rounds.
-template <typename Unit>
-class DigitAccumulator {
- public:
+// The digits accumulated so far, v * 10 + digit one rounded step after the
+// other. While the digits read so far fit in 64 bits every one of those steps
+// is exact, so the accumulator is a plain integer until the next step would
+// leave 64 bits; from then on it is an extended value and each step rounds.
+struct DigitState {
+  uint64_t integer = 0;
+  int digits = 0;  // digits held in `integer`, counted up to 19
+  bool extended = false;
+  Extended value;  // once `extended`
+
+  Extended Value() const { return extended ? value : FromInteger(integer); }
+
   // Takes the run of digits that starts at `p`; returns where it ends.
+  template <typename Unit>
   const Unit* TakeRun(const Unit* p, const Unit* end) {
     // Any 19 digits fit in 64 bits (10^19 - 1 < 2^64): no check per digit.
+    uint64_t n = integer;
+    int count = digits;
     if constexpr (sizeof(Unit) == 1) {
-      while (end - p >= 8 && digits_ <= 11 && EightDigits(p, integer_)) {
+      while (end - p >= 8 && count <= 11 && EightDigits(p, n)) {
         p += 8;
-        digits_ += 8;
+        count += 8;
       }
     }
-    for (; p != end && digits_ < 19; ++p, ++digits_) {
+    for (; p != end && count < 19; ++p, ++count) {
       const unsigned digit = static_cast<unsigned>(*p) - '0';
-      if (digit > 9) return p;
-      integer_ = integer_ * 10 + digit;
+      if (digit > 9) break;
+      n = n * 10 + digit;
     }
+    integer = n;
+    digits = count;
+    if (count < 19) return p;
     for (; p != end; ++p) {
       const unsigned digit = static_cast<unsigned>(*p) - '0';
       if (digit > 9) return p;
@@ -51,24 +70,22 @@ class DigitAccumulator {
     return p;
   }
 
-  Extended Value() const { return extended_ ? value_ : FromInteger(integer_); }
-
- private:
   void PushChecked(unsigned digit) {
-    if (!extended_) {
-      if (integer_ <= (UINT64_MAX - digit) / 10) {
-        integer_ = integer_ * 10 + digit;
+    if (!extended) {
+      if (integer <= (UINT64_MAX - digit) / 10) {
+        integer = integer * 10 + digit;
         return;
       }
-      value_ = FromInteger(integer_);
-      extended_ = true;
+      value = FromInteger(integer);
+      extended = true;
     }
-    value_ = value_ * PowersOfTen1[1];
-    value_ = value_ + FromInteger(digit);
+    value = value * PowersOfTen1[1];
+    value = value + FromInteger(digit);
   }
 
   // When the eight bytes at p are all digits, appends them to n (n * 10^8 plus
   // their value, exact while at most 19 digits are held) and returns true.
+  template <typename Unit>
   static bool EightDigits(const Unit* p, uint64_t& n) {
     uint64_t bytes;
     std::memcpy(&bytes, p, 8);
@@ -89,11 +106,6 @@ class DigitAccumulator {
     n = n * 100000000 + value;
     return true;
   }
-
-  uint64_t integer_ = 0;
-  int digits_ = 0;  // digits held in integer_, up to 19
-  Extended value_;
-  bool extended_ = false;
 };
 
 // Every exponent beyond PowerOfTenLimit plus the longest run of fraction digits
@@ -106,21 +118,35 @@ bool IsDigit(Unit unit) {
   return unit >= Unit('0') && unit <= Unit('9');
 }
 
-template <typename Unit>
-ParsedReal Parse(const Unit* text, size_t length) {
-  if (length == 0) return {Extended(), 1};
-  size_t i = 0;
-  const auto rejectHere = [&i](const DigitAccumulator<Unit>& accumulator) {
-    return ParsedReal{accumulator.Value(), static_cast<int>(i + 1)};
-  };
-  DigitAccumulator<Unit> accumulator;
-  while (i < length && text[i] == Unit(' ')) ++i;
+// What the syntax pass finds: the accumulated digits, the sign, the decimal
+// exponent (clamped into 32 bits: every one past the limit acts alike), and the
+// rejection position (0 for a number).
+struct Scan {
+  DigitState digits;
   bool negative = false;
+  int32_t exponent = 0;
+  int position = 0;
+};
+
+template <typename Unit>
+VETSI_PARSE_INLINE Scan ScanText(const Unit* text, size_t length) {
+  Scan scan;
+  if (length == 0) {
+    scan.position = 1;
+    return scan;
+  }
+  size_t i = 0;
+  DigitState& accumulator = scan.digits;
+  const auto rejectHere = [&]() {
+    scan.position = static_cast<int>(i + 1);
+    return scan;
+  };
+  while (i < length && text[i] == Unit(' ')) ++i;
   if (i < length && (text[i] == Unit('-') || text[i] == Unit('+'))) {
-    negative = text[i] == Unit('-');
+    scan.negative = text[i] == Unit('-');
     ++i;
   }
-  if (i == length) return rejectHere(accumulator);
+  if (i == length) return rejectHere();
 
   const Unit* const end = text + length;
   i = static_cast<size_t>(accumulator.TakeRun(text + i, end) - text);
@@ -138,41 +164,42 @@ ParsedReal Parse(const Unit* text, size_t length) {
       exponentNegative = text[i] == Unit('-');
       ++i;
     }
-    if (i == length || !IsDigit(text[i])) return rejectHere(accumulator);
+    if (i == length || !IsDigit(text[i])) return rejectHere();
     for (; i < length && IsDigit(text[i]); ++i) {
       exponent = std::min(exponent * 10 + int64_t(text[i] - Unit('0')), kExponentSaturation);
     }
     if (exponentNegative) exponent = -exponent;
   }
-  if (i != length) return rejectHere(accumulator);
-
-  const int64_t decimalExponent =
-      std::clamp(exponent - fractionDigits, -kExponentSaturation, kExponentSaturation);
-  // Clamped into 32 bits, every decimal exponent past the limit still acts alike.
-  Extended value = ScaleByPowerOfTen(
-      accumulator.Value(), static_cast<int32_t>(std::clamp<int64_t>(
-                               decimalExponent, -2 * PowerOfTenLimit, 2 * PowerOfTenLimit)));
-  // The sign comes last, so "-0" and "-.e5" are negative zeros.
-  if (negative) value = -value;
-  return {value, 0};
+  if (i != length) return rejectHere();
+  scan.exponent = static_cast<int32_t>(
+      std::clamp<int64_t>(exponent - fractionDigits, -2 * PowerOfTenLimit, 2 * PowerOfTenLimit));
+  return scan;
 }
 
-// value / power for a power of ten from the tables, rounded as the extended
-// division rounds (nearest, ties to even). The 64-bit quotient comes from a
-// 128-by-64-bit division done with the entry's precomputed reciprocal: two
-// products and at most two corrections, several times faster than a divide
-// instruction (Moller and Granlund, "Improved division by invariant integers").
-// Operands that are not normal numbers, and quotients outside the normal
-// range, go through the general division.
-Extended DivideByPower(Extended value, Extended power, uint64_t reciprocal) {
-  const int32_t valueExponent = value.BiasedExponent();
-  const uint64_t a = value.Significand(), d = power.Significand();
-  if (valueExponent == 0 || valueExponent == 0x7FFF || (a >> 63) == 0) return value / power;
+// The scaled and signed value of a number's scan.
+Extended ValueOf(const Scan& scan) {
+  Extended value = ScaleByPowerOfTen(scan.digits.Value(), scan.exponent);
+  // The sign comes last, so "-0" and "-.e5" are negative zeros.
+  return scan.negative ? -value : value;
+}
+
+// A 64-bit significand rounded from an exact result, and how far its binary
+// exponent lies from the operands' combined one.
+struct Rounded {
+  uint64_t significand;
+  int32_t exponentOffset;
+};
+
+// a / d for significands with their top bits set, rounded to 64 bits as the
+// extended division rounds (nearest, ties to even): the quotient is
+// 2^exponentOffset * significand / 2^63 times a / d's own power of two.
+// The 128-by-64-bit division uses d's precomputed reciprocal: two products and
+// at most two corrections, several times faster than a divide instruction
+// (Moller and Granlund, "Improved division by invariant integers").
+VETSI_PARSE_INLINE Rounded DivideSignificands(uint64_t a, uint64_t d, uint64_t reciprocal) {
   // a * 2^63 / d when a >= d, a * 2^64 / d otherwise: a quotient of 64 bits
   // with its top bit set.
   const uint64_t notBelow = a >= d ? 1 : 0;
-  int32_t exponent =
-      valueExponent - power.BiasedExponent() + kBias - 1 + static_cast<int32_t>(notBelow);
   const uint64_t hi = a >> notBelow;
   const uint64_t lo = notBelow != 0 ? a << 63 : 0;
   const bits128::U128 product = bits128::Multiply(reciprocal, hi);
@@ -187,16 +214,101 @@ Extended DivideByPower(Extended value, Extended power, uint64_t reciprocal) {
     ++q;
     r -= d;
   }
+  Rounded result{q, static_cast<int32_t>(notBelow) - 1};
   // The remainder against half the divisor decides the rounding.
   const uint64_t rest = d - r;
   if (r > rest || (r == rest && (q & 1) != 0)) {
-    if (++q == 0) {
-      q = uint64_t{1} << 63;
-      ++exponent;
+    if (++result.significand == 0) {
+      result.significand = uint64_t{1} << 63;
+      ++result.exponentOffset;
     }
   }
+  return result;
+}
+
+// a * b for significands with their top bits set, rounded to 64 bits as the
+// extended multiplication rounds; the exact product has 127 or 128 bits.
+VETSI_PARSE_INLINE Rounded MultiplySignificands(uint64_t a, uint64_t b) {
+  const bits128::U128 p = bits128::Multiply(a, b);
+  const bool top = (p.hi >> 63) != 0;
+  Rounded result{top ? p.hi : (p.hi << 1) | (p.lo >> 63), top ? 1 : 0};
+  const uint64_t rest = top ? p.lo : p.lo << 1;
+  const uint64_t half = uint64_t{1} << 63;
+  if (rest > half || (rest == half && (result.significand & 1) != 0)) {
+    if (++result.significand == 0) {
+      result.significand = half;
+      ++result.exponentOffset;
+    }
+  }
+  return result;
+}
+
+// value / power for a power of ten from the tables. Operands that are not
+// normal numbers, and quotients outside the normal range, go through the
+// general division.
+Extended DivideByPower(Extended value, Extended power, uint64_t reciprocal) {
+  const int32_t valueExponent = value.BiasedExponent();
+  if (valueExponent == 0 || valueExponent == 0x7FFF || (value.Significand() >> 63) == 0) {
+    return value / power;
+  }
+  const Rounded q = DivideSignificands(value.Significand(), power.Significand(), reciprocal);
+  const int32_t exponent = valueExponent - power.BiasedExponent() + kBias + q.exponentOffset;
   if (exponent <= 0 || exponent >= 0x7FFF) return value / power;
-  return Extended::FromBits(static_cast<uint16_t>((value.SignExponent() & 0x8000) | exponent), q);
+  return Extended::FromBits(static_cast<uint16_t>((value.SignExponent() & 0x8000) | exponent),
+                            q.significand);
+}
+
+// The double that ParseRealText's value is stored as, for the common case of
+// digits that fit in 64 bits and a decimal exponent of at most 27 either way:
+// one rounding to 64 bits (the product or quotient by the exact power of ten),
+// then the store's rounding to 53 bits, done on the integers. The result is
+// always a normal double (between 10^-27 and 2^64 * 10^27).
+VETSI_PARSE_INLINE double SmallScaleToDouble(uint64_t n, int32_t exponent, bool negative) {
+  const uint64_t sign = negative ? uint64_t{1} << 63 : 0;
+  if (n == 0) return std::bit_cast<double>(sign);
+  const int shift = std::countl_zero(n);
+  Rounded r{n << shift, 0};
+  int32_t binaryExponent = 63 - shift;  // of the top bit
+  if (exponent != 0) {
+    const uint32_t k = static_cast<uint32_t>(exponent > 0 ? exponent : -exponent);
+    const Extended& power = PowersOfTen1[k];
+    if (exponent > 0) {
+      r = MultiplySignificands(r.significand, power.Significand());
+      binaryExponent += power.BiasedExponent() - kBias;
+    } else {
+      r = DivideSignificands(r.significand, power.Significand(), PowersOfTen1Reciprocal[k]);
+      binaryExponent -= power.BiasedExponent() - kBias;
+    }
+    binaryExponent += r.exponentOffset;
+  }
+  // The store: 64 bits to 53, nearest with ties to even.
+  uint64_t kept = r.significand >> 11;
+  const uint64_t rest = r.significand & 0x7FF;
+  if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) {
+    if (++kept == uint64_t{1} << 53) {
+      kept >>= 1;
+      ++binaryExponent;
+    }
+  }
+  const uint64_t biased = static_cast<uint64_t>(binaryExponent + 1023);
+  return std::bit_cast<double>(sign | (biased << 52) | (kept & ((uint64_t{1} << 52) - 1)));
+}
+
+template <typename Unit>
+ParsedReal ParseUnits(const Unit* text, size_t length) {
+  const Scan scan = ScanText(text, length);
+  if (scan.position != 0) return {scan.digits.Value(), scan.position};
+  return {ValueOf(scan), 0};
+}
+
+template <typename Unit>
+ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
+  const Scan scan = ScanText(text, length);
+  if (scan.position != 0) return {scan.digits.Value().ToDouble(), scan.position};
+  if (!scan.digits.extended && scan.exponent >= -27 && scan.exponent <= 27) {
+    return {SmallScaleToDouble(scan.digits.integer, scan.exponent, scan.negative), 0};
+  }
+  return {ValueOf(scan).ToDouble(), 0};
 }
 
 }  // namespace
@@ -235,22 +347,20 @@ Extended ScaleByPowerOfTen(Extended value, int32_t exponent) {
   return value;
 }
 
-ParsedReal ParseRealText(std::u16string_view text) { return Parse(text.data(), text.size()); }
+ParsedReal ParseRealText(std::u16string_view text) { return ParseUnits(text.data(), text.size()); }
 
+// Bytes compare as unsigned codes, so a byte of 128 or more is never a
+// character of the syntax.
 ParsedReal ParseRealText(std::string_view text) {
-  // Bytes compare as unsigned codes, so a byte of 128 or more is never a
-  // character of the syntax.
-  return Parse(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return ParseUnits(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 ParsedDouble ParseRealTextToDouble(std::u16string_view text) {
-  const ParsedReal parsed = ParseRealText(text);
-  return {parsed.value.ToDouble(), parsed.position};
+  return ParseUnitsToDouble(text.data(), text.size());
 }
 
 ParsedDouble ParseRealTextToDouble(std::string_view text) {
-  const ParsedReal parsed = ParseRealText(text);
-  return {parsed.value.ToDouble(), parsed.position};
+  return ParseUnitsToDouble(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 }  // namespace vetsi

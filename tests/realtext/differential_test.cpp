@@ -129,11 +129,11 @@ TEST(DifferentialTest, ParsingMatchesThe80BitUnit) {
       overflow = true;
     }
     bool same = overflow == want.overflow;
+    // The byte overloads take their own path for runs of eight digits; a
+    // non-ASCII unit becomes a byte of 128 or more, rejected alike.
+    std::string narrow;
+    for (char16_t unit : token) narrow += unit < 0x80 ? static_cast<char>(unit) : '\xA0';
     if (same && !overflow) {
-      // The byte overload takes its own path for runs of eight digits; a
-      // non-ASCII unit becomes a byte of 128 or more, rejected alike.
-      std::string narrow;
-      for (char16_t unit : token) narrow += unit < 0x80 ? static_cast<char>(unit) : '\xA0';
       const ParsedReal bytes = ParseRealText(narrow);
       same = bytes.position == got.position && BitsOf(bytes.value) == BitsOf(got.value);
     }
@@ -143,16 +143,21 @@ TEST(DifferentialTest, ParsingMatchesThe80BitUnit) {
       // come in.
       bool wantStoreOverflow = false;
       const double wantDouble = x87::ToDouble(want.value, wantStoreOverflow);
-      bool gotStoreOverflow = false;
-      double gotDouble = 0;
-      try {
-        gotDouble = got.value.ToDouble();
-      } catch (const EOverflow&) {
-        gotStoreOverflow = true;
-      }
-      same = same && gotStoreOverflow == wantStoreOverflow &&
-             (wantStoreOverflow ||
-              std::bit_cast<uint64_t>(gotDouble) == std::bit_cast<uint64_t>(wantDouble));
+      // The double overloads take a shorter path for small exponents.
+      const auto sameDouble = [&](auto&& parseToDouble) {
+        try {
+          const ParsedDouble d = parseToDouble();
+          return !wantStoreOverflow && d.position == want.position &&
+                 std::bit_cast<uint64_t>(d.value) == std::bit_cast<uint64_t>(wantDouble);
+        } catch (const EOverflow&) {
+          return wantStoreOverflow;
+        }
+      };
+      same = same && sameDouble([&] {
+               return ParsedDouble{got.value.ToDouble(), got.position};
+             }) &&
+             sameDouble([&] { return ParseRealTextToDouble(token); }) &&
+             sameDouble([&] { return ParseRealTextToDouble(narrow); });
     }
     overflows += overflow;
     rejected += !overflow && got.position != 0;
