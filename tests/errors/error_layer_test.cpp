@@ -225,6 +225,13 @@ TEST_F(ErrorLayer, FaultRecordsOfOtherCodes) {
 #define VETSI_NO_SANITIZE
 #endif
 
+// An integer division by zero gives 0 on ARM instead of a fault.
+#if defined(__aarch64__) || defined(__arm__)
+constexpr bool kDivisionTraps = false;
+#else
+constexpr bool kDivisionTraps = true;
+#endif
+
 volatile uintptr_t lowAddress = 0x10;
 volatile int zero = 0;
 volatile bool deeper = true;  // always: the compiler must not see an endless recursion
@@ -249,8 +256,18 @@ std::string FaultOf(void (*body)()) {
 TEST_F(ErrorLayer, RealFaultsInAGuardedRegion) {
   const std::string segv = FaultOf(&WriteLowAddress);
   EXPECT_TRUE(segv.starts_with("EAccessViolation: Access violation at address ")) << segv;
+#if defined(__x86_64__) || defined(__i386__)
   EXPECT_TRUE(segv.ends_with(" in module 'error_layer_test'. Write of address 00000010")) << segv;
-  EXPECT_EQ(FaultOf(&DivideByZero), "EDivByZero: Division by zero");
+#else
+  // Only x86 tells the kind of access; elsewhere every bad access is a read.
+  // (s390x reports the data address only to its page.)
+  EXPECT_TRUE(segv.ends_with(" in module 'error_layer_test'. Read of address 00000010") ||
+              segv.ends_with(" in module 'error_layer_test'. Read of address 00000000"))
+      << segv;
+#endif
+  if (kDivisionTraps) {
+    EXPECT_EQ(FaultOf(&DivideByZero), "EDivByZero: Division by zero");
+  }
 #if defined(__x86_64__) || defined(__i386__)
   EXPECT_EQ(FaultOf([] { asm volatile("hlt"); }), "EPrivilege: Privileged instruction");
   EXPECT_EQ(FaultOf([] { asm volatile("ud2"); }),
@@ -278,9 +295,9 @@ TEST_F(ErrorLayer, AnExhaustedStackInAGuardedRegion) {
 TEST_F(ErrorLayer, WithoutTheLayerAFaultGoesToTheLastResort) {
   RemoveErrorLayer();
   try {
-    GuardedRegion(&DivideByZero);
+    GuardedRegion(&WriteLowAddress);
   } catch (const LastResort& last) {
-    EXPECT_EQ(last.record.code, 0xC0000094u);
+    EXPECT_EQ(last.record.code, 0xC0000005u);
     return;
   }
   ADD_FAILURE();
