@@ -198,30 +198,29 @@ struct Rounded {
 // (Moller and Granlund, "Improved division by invariant integers").
 VETSI_PARSE_INLINE Rounded DivideSignificands(uint64_t a, uint64_t d, uint64_t reciprocal) {
   // a * 2^63 / d when a >= d, a * 2^64 / d otherwise: a quotient of 64 bits
-  // with its top bit set.
+  // with its top bit set. The corrections and the rounding go either way about
+  // as often as not, so they are arithmetic rather than branches.
   const uint64_t notBelow = a >= d ? 1 : 0;
   const uint64_t hi = a >> notBelow;
-  const uint64_t lo = notBelow != 0 ? a << 63 : 0;
+  const uint64_t lo = (a << 63) & (0 - notBelow);
   const bits128::U128 product = bits128::Multiply(reciprocal, hi);
   const uint64_t q0 = product.lo + lo;
   uint64_t q = product.hi + hi + (q0 < lo ? 1 : 0) + 1;
   uint64_t r = lo - q * d;
-  if (r > q0) {
-    --q;
-    r += d;
-  }
-  if (r >= d) {  // rare
+  const uint64_t over = 0 - static_cast<uint64_t>(r > q0);
+  q += over;  // minus one
+  r += d & over;
+  if (r >= d) [[unlikely]] {
     ++q;
     r -= d;
   }
-  Rounded result{q, static_cast<int32_t>(notBelow) - 1};
   // The remainder against half the divisor decides the rounding.
   const uint64_t rest = d - r;
-  if (r > rest || (r == rest && (q & 1) != 0)) {
-    if (++result.significand == 0) {
-      result.significand = uint64_t{1} << 63;
-      ++result.exponentOffset;
-    }
+  const uint64_t up = static_cast<uint64_t>(r > rest) | (static_cast<uint64_t>(r == rest) & q);
+  Rounded result{q + (up & 1), static_cast<int32_t>(notBelow) - 1};
+  if (result.significand == 0) [[unlikely]] {  // rounded up to 2^64
+    result.significand = uint64_t{1} << 63;
+    ++result.exponentOffset;
   }
   return result;
 }
@@ -230,15 +229,16 @@ VETSI_PARSE_INLINE Rounded DivideSignificands(uint64_t a, uint64_t d, uint64_t r
 // extended multiplication rounds; the exact product has 127 or 128 bits.
 VETSI_PARSE_INLINE Rounded MultiplySignificands(uint64_t a, uint64_t b) {
   const bits128::U128 p = bits128::Multiply(a, b);
-  const bool top = (p.hi >> 63) != 0;
-  Rounded result{top ? p.hi : (p.hi << 1) | (p.lo >> 63), top ? 1 : 0};
-  const uint64_t rest = top ? p.lo : p.lo << 1;
+  const uint64_t top = p.hi >> 63;
+  const uint64_t kept = top != 0 ? p.hi : (p.hi << 1) | (p.lo >> 63);
+  const uint64_t rest = p.lo << (1 - top);
   const uint64_t half = uint64_t{1} << 63;
-  if (rest > half || (rest == half && (result.significand & 1) != 0)) {
-    if (++result.significand == 0) {
-      result.significand = half;
-      ++result.exponentOffset;
-    }
+  const uint64_t up =
+      static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & kept);
+  Rounded result{kept + (up & 1), static_cast<int32_t>(top)};
+  if (result.significand == 0) [[unlikely]] {
+    result.significand = half;
+    ++result.exponentOffset;
   }
   return result;
 }
@@ -258,40 +258,51 @@ Extended DivideByPower(Extended value, Extended power, uint64_t reciprocal) {
                             q.significand);
 }
 
-// The double that ParseRealText's value is stored as, for the common case of
-// digits that fit in 64 bits and a decimal exponent of at most 27 either way:
-// one rounding to 64 bits (the product or quotient by the exact power of ten),
-// then the store's rounding to 53 bits, done on the integers. The result is
-// always a normal double (between 10^-27 and 2^64 * 10^27).
-VETSI_PARSE_INLINE double SmallScaleToDouble(uint64_t n, int32_t exponent, bool negative) {
+// The double that a number's value is stored as, computed on the integers
+// when the digits fit in 64 bits: each table step rounds the product or
+// quotient to 64 bits exactly as the extended operation does, then the store
+// rounds to 53. Returns false (and the general path takes over) where the
+// extended value would leave the normal range, or the double would be
+// subnormal or overflow: only the last table step can get there.
+VETSI_PARSE_INLINE bool IntegerScaledToDouble(uint64_t n, int32_t exponent, bool negative,
+                                              double& out) {
   const uint64_t sign = negative ? uint64_t{1} << 63 : 0;
-  if (n == 0) return std::bit_cast<double>(sign);
+  if (n == 0) {
+    out = std::bit_cast<double>(sign);
+    return true;
+  }
+  if (exponent >= PowerOfTenLimit || exponent <= -PowerOfTenLimit) return false;
   const int shift = std::countl_zero(n);
   Rounded r{n << shift, 0};
   int32_t binaryExponent = 63 - shift;  // of the top bit
-  if (exponent != 0) {
-    const uint32_t k = static_cast<uint32_t>(exponent > 0 ? exponent : -exponent);
-    const Extended& power = PowersOfTen1[k];
-    if (exponent > 0) {
-      r = MultiplySignificands(r.significand, power.Significand());
-      binaryExponent += power.BiasedExponent() - kBias;
+  const bool divide = exponent < 0;
+  const uint32_t m = static_cast<uint32_t>(divide ? -exponent : exponent);
+  const auto step = [&](const Extended& power, uint64_t reciprocal) {
+    const int32_t powerExponent = power.BiasedExponent() - kBias;
+    if (divide) {
+      r = DivideSignificands(r.significand, power.Significand(), reciprocal);
+      binaryExponent += r.exponentOffset - powerExponent;
     } else {
-      r = DivideSignificands(r.significand, power.Significand(), PowersOfTen1Reciprocal[k]);
-      binaryExponent -= power.BiasedExponent() - kBias;
+      r = MultiplySignificands(r.significand, power.Significand());
+      binaryExponent += r.exponentOffset + powerExponent;
     }
-    binaryExponent += r.exponentOffset;
-  }
-  // The store: 64 bits to 53, nearest with ties to even.
+  };
+  if (m % 32 != 0) step(PowersOfTen1[m % 32], PowersOfTen1Reciprocal[m % 32]);
+  if ((m / 32) % 16 != 0)
+    step(PowersOfTen32[(m / 32) % 16], PowersOfTen32Reciprocal[(m / 32) % 16]);
+  if (m / 512 != 0) step(PowersOfTen512[m / 512], PowersOfTen512Reciprocal[m / 512]);
+  // The store: 64 bits to 53, nearest with ties to even, for normal doubles.
   uint64_t kept = r.significand >> 11;
   const uint64_t rest = r.significand & 0x7FF;
-  if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) {
-    if (++kept == uint64_t{1} << 53) {
-      kept >>= 1;
-      ++binaryExponent;
-    }
+  kept += (static_cast<uint64_t>(rest > 0x400) | (static_cast<uint64_t>(rest == 0x400) & kept)) & 1;
+  if (kept == uint64_t{1} << 53) {
+    kept >>= 1;
+    ++binaryExponent;
   }
+  if (binaryExponent < -1022 || binaryExponent > 1023) return false;
   const uint64_t biased = static_cast<uint64_t>(binaryExponent + 1023);
-  return std::bit_cast<double>(sign | (biased << 52) | (kept & ((uint64_t{1} << 52) - 1)));
+  out = std::bit_cast<double>(sign | (biased << 52) | (kept & ((uint64_t{1} << 52) - 1)));
+  return true;
 }
 
 template <typename Unit>
@@ -305,8 +316,10 @@ template <typename Unit>
 ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
   const Scan scan = ScanText(text, length);
   if (scan.position != 0) return {scan.digits.Value().ToDouble(), scan.position};
-  if (!scan.digits.extended && scan.exponent >= -27 && scan.exponent <= 27) {
-    return {SmallScaleToDouble(scan.digits.integer, scan.exponent, scan.negative), 0};
+  double value;
+  if (!scan.digits.extended &&
+      IntegerScaledToDouble(scan.digits.integer, scan.exponent, scan.negative, value)) {
+    return {value, 0};
   }
   return {ValueOf(scan).ToDouble(), 0};
 }
