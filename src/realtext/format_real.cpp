@@ -36,11 +36,36 @@ void WriteNineDigits(uint32_t n, char* out) {
 // v * 10^17 rounded to a 64-bit significand, then to an integer, both to
 // nearest with ties to even: the two roundings of the digit integer, done on
 // the exact 128-bit product. Valid for 0 <= v < 16.
+// Rounds x >> shift (0 < shift < 64) to nearest with ties to even, without a
+// branch: the rounding goes either way about as often as not.
+uint64_t RoundShiftRight(uint64_t x, int shift) {
+  const uint64_t kept = x >> shift;
+  const uint64_t rest = x & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  return kept +
+         ((static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & kept)) & 1);
+}
+
 uint64_t DigitInteger(Extended v) {
   const int e = v.BiasedExponent() - kBias;
   // Below 2^-64 the product is under 2^-7: no rounding can lift it to 1/2.
   if (e < -64 || v.Significand() == 0) return 0;
   const bits128::U128 product = bits128::Multiply(v.Significand(), kTenTo17);
+  if ((v.Significand() >> 63) != 0 && e >= -56 && e <= 3) {
+    // A normal significand times 10^17 (between 2^56 and 2^57) has 120 or 121
+    // bits: the first rounding drops 56 or 57 of them, the second shifts the
+    // rest right by 3 to 63 bits.
+    const int drop = 56 + static_cast<int>(product.hi >> 56);
+    const uint64_t top = (product.hi << (64 - drop)) | (product.lo >> drop);
+    const uint64_t rest = product.lo & ((uint64_t{1} << drop) - 1);
+    const uint64_t half = uint64_t{1} << (drop - 1);
+    const uint64_t significand =
+        top +
+        ((static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & top)) & 1);
+    if (significand != 0) [[likely]] {  // 0: carried out to 2^64, taken below
+      return RoundShiftRight(significand, 63 - e - drop);
+    }
+  }
   // First rounding: keep the top 64 bits of the product.
   int drop = bits128::BitLength(product) - 64;
   uint64_t significand;
@@ -59,7 +84,8 @@ uint64_t DigitInteger(Extended v) {
   // The rounded product is significand * 2^(drop + e - 63), below 2^64, so the
   // second rounding always shifts right.
   const int shift = 63 - e - drop;
-  if (shift > 64) return 0;  // below 1/2
+  if (shift > 64) return 0;                             // below 1/2
+  if (shift <= 0) return significand << (-shift & 63);  // v of 16 or more: out of range
   const bits128::Shifted integer = bits128::ShiftRightWithRest({0, significand}, shift);
   return integer.value.lo + (bits128::RoundsUp(integer.value.lo, integer.restVsHalf) ? 1 : 0);
 }
@@ -76,11 +102,13 @@ bool RoundDigits(const DigitString& s, int shown, char* work) {
     return false;
   }
   std::memcpy(work + 1, s.digits, static_cast<size_t>(shown));
-  if (s.digits[shown] < '5') return false;
-  int j = shown;
-  while (work[j] == '9') work[j--] = '0';
-  ++work[j];
-  return j == 0;
+  // Half up: the first digit not shown decides; a carry runs through nines.
+  work[shown] = static_cast<char>(work[shown] + (s.digits[shown] >= '5' ? 1 : 0));
+  for (int j = shown; work[j] > '9'; --j) {
+    work[j] = '0';
+    ++work[j - 1];
+  }
+  return work[0] != '0';
 }
 
 int PadAndCopy(int32_t width, const char* text, int length, char* out) {
