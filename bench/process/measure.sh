@@ -51,25 +51,29 @@ echo "environment: $(env | wc -l) variables (the C library's start-up reads each
 printf 'instructions, one run:   vetsi %9d   C reference %9d   ratio %s\n' \
   "$ours" "$theirs" "$(ratio "$ours" "$theirs")"
 
-# hyperfine 1.15 has no option for standard input, so each run goes through the
-# shell with a redirect; hyperfine measures the shell's own start and takes it
-# off every time. (It warns that this correction is coarse for commands under
-# 5 ms; the rounds show how far the ratio moves.)
+# hyperfine 1.15 gives its commands no standard input, so each run goes
+# through feed (feed.c, static), which opens the input and execs the program.
+# Its own cost, measured alone, is shown and taken off for the net ratio.
+feed=$work/feed
+"${CC:-cc}" -O2 -static -o "$feed" "$here/feed.c"
 median() {  # CSV NAME: the median in microseconds
   awk -F, -v name="$2" '$1 == name { printf "%.1f", $4 * 1e6 }' "$1"
 }
-ratios=()
+middle() { sort -n | awk '{ r[NR] = $1 } END { print r[int((NR + 1) / 2)] }'; }
+raw=() net=()
 for ((round = 1; round <= rounds; round++)); do
-  commands=(-n vetsi "exec '$vetsi' <'$input'" -n reference "exec '$reference' <'$input'")
+  commands=(-n vetsi "$feed $input $vetsi" -n reference "$feed $input $reference" -n feed "$feed")
   # Every other round the reference goes first.
-  if ((round % 2 == 0)); then commands=("${commands[@]:3:3}" "${commands[@]:0:3}"); fi
-  hyperfine --style none --shell sh --warmup 20 --runs "$runs" \
+  if ((round % 2 == 0)); then commands=("${commands[@]:3:3}" "${commands[@]:0:3}" "${commands[@]:6}"); fi
+  hyperfine -N --style none --warmup 20 --runs "$runs" \
     --export-csv "$work/round.csv" "${commands[@]}" >/dev/null 2>"$work/warnings"
   ours=$(median "$work/round.csv" vetsi)
   theirs=$(median "$work/round.csv" reference)
-  ratios+=("$(ratio "$ours" "$theirs")")
-  printf 'wall time, round %d:      vetsi %7s us   C reference %7s us   ratio %s\n' \
-    "$round" "$ours" "$theirs" "${ratios[-1]}"
+  alone=$(median "$work/round.csv" feed)
+  raw+=("$(ratio "$ours" "$theirs")")
+  net+=("$(awk -v a="$ours" -v b="$theirs" -v f="$alone" 'BEGIN { printf "%.2f", (a - f) / (b - f) }')")
+  printf 'wall time, round %d:      vetsi %7s us   C reference %7s us   feed alone %6s us   ratio %s, net of feed %s\n' \
+    "$round" "$ours" "$theirs" "$alone" "${raw[-1]}" "${net[-1]}"
 done
-printf 'wall time, median ratio of %d rounds of %d runs: %s\n' "$rounds" "$runs" \
-  "$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END { print r[int((NR + 1) / 2)] }')"
+printf 'wall time, median ratio of %d rounds of %d runs each: %s, net of feed %s\n' "$rounds" "$runs" \
+  "$(printf '%s\n' "${raw[@]}" | middle)" "$(printf '%s\n' "${net[@]}" | middle)"
