@@ -6,17 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exact_int.h"
 #include "powers_of_ten.h"
+#include "scale_steps.h"
 #include "vetsi/realtext.h"
-
-// The syntax pass and the scaling of the common case are small; inlined into
-// their callers, their results stay in registers.
-#if defined(__GNUC__) || defined(__clang__)
-#define VETSI_PARSE_INLINE inline __attribute__((always_inline))
-#else
-#define VETSI_PARSE_INLINE inline
-#endif
 
 namespace vetsi {
 namespace {
@@ -129,7 +121,7 @@ struct Scan {
 };
 
 template <typename Unit>
-VETSI_PARSE_INLINE Scan ScanText(const Unit* text, size_t length) {
+VETSI_STEP_INLINE Scan ScanText(const Unit* text, size_t length) {
   Scan scan;
   if (length == 0) {
     scan.position = 1;
@@ -183,89 +175,13 @@ Extended ValueOf(const Scan& scan) {
   return scan.negative ? -value : value;
 }
 
-// A 64-bit significand rounded from an exact result, and how far its binary
-// exponent lies from the operands' combined one.
-struct Rounded {
-  uint64_t significand;
-  int32_t exponentOffset;
-};
-
-// a / d for significands with their top bits set, rounded to 64 bits as the
-// extended division rounds (nearest, ties to even): the quotient is
-// 2^exponentOffset * significand / 2^63 times a / d's own power of two.
-// The 128-by-64-bit division uses d's precomputed reciprocal: two products and
-// at most two corrections, several times faster than a divide instruction
-// (Moller and Granlund, "Improved division by invariant integers").
-VETSI_PARSE_INLINE Rounded DivideSignificands(uint64_t a, uint64_t d, uint64_t reciprocal) {
-  // a * 2^63 / d when a >= d, a * 2^64 / d otherwise: a quotient of 64 bits
-  // with its top bit set. The corrections and the rounding go either way about
-  // as often as not, so they are arithmetic rather than branches.
-  const uint64_t notBelow = a >= d ? 1 : 0;
-  const uint64_t hi = a >> notBelow;
-  const uint64_t lo = (a << 63) & (0 - notBelow);
-  const bits128::U128 product = bits128::Multiply(reciprocal, hi);
-  const uint64_t q0 = product.lo + lo;
-  uint64_t q = product.hi + hi + (q0 < lo ? 1 : 0) + 1;
-  uint64_t r = lo - q * d;
-  const uint64_t over = 0 - static_cast<uint64_t>(r > q0);
-  q += over;  // minus one
-  r += d & over;
-  if (r >= d) [[unlikely]] {
-    ++q;
-    r -= d;
-  }
-  // The remainder against half the divisor decides the rounding.
-  const uint64_t rest = d - r;
-  const uint64_t up = static_cast<uint64_t>(r > rest) | (static_cast<uint64_t>(r == rest) & q);
-  Rounded result{q + (up & 1), static_cast<int32_t>(notBelow) - 1};
-  if (result.significand == 0) [[unlikely]] {  // rounded up to 2^64
-    result.significand = uint64_t{1} << 63;
-    ++result.exponentOffset;
-  }
-  return result;
-}
-
-// a * b for significands with their top bits set, rounded to 64 bits as the
-// extended multiplication rounds; the exact product has 127 or 128 bits.
-VETSI_PARSE_INLINE Rounded MultiplySignificands(uint64_t a, uint64_t b) {
-  const bits128::U128 p = bits128::Multiply(a, b);
-  const uint64_t top = p.hi >> 63;
-  const uint64_t kept = top != 0 ? p.hi : (p.hi << 1) | (p.lo >> 63);
-  const uint64_t rest = p.lo << (1 - top);
-  const uint64_t half = uint64_t{1} << 63;
-  const uint64_t up =
-      static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & kept);
-  Rounded result{kept + (up & 1), static_cast<int32_t>(top)};
-  if (result.significand == 0) [[unlikely]] {
-    result.significand = half;
-    ++result.exponentOffset;
-  }
-  return result;
-}
-
-// value / power for a power of ten from the tables. Operands that are not
-// normal numbers, and quotients outside the normal range, go through the
-// general division.
-Extended DivideByPower(Extended value, Extended power, uint64_t reciprocal) {
-  const int32_t valueExponent = value.BiasedExponent();
-  if (valueExponent == 0 || valueExponent == 0x7FFF || (value.Significand() >> 63) == 0) {
-    return value / power;
-  }
-  const Rounded q = DivideSignificands(value.Significand(), power.Significand(), reciprocal);
-  const int32_t exponent = valueExponent - power.BiasedExponent() + kBias + q.exponentOffset;
-  if (exponent <= 0 || exponent >= 0x7FFF) return value / power;
-  return Extended::FromBits(static_cast<uint16_t>((value.SignExponent() & 0x8000) | exponent),
-                            q.significand);
-}
-
 // The double that a number's value is stored as, computed on the integers
-// when the digits fit in 64 bits: each table step rounds the product or
-// quotient to 64 bits exactly as the extended operation does, then the store
-// rounds to 53. Returns false (and the general path takes over) where the
+// when the digits fit in 64 bits: the table steps, then the store's rounding
+// to 53 bits. Returns false (and the general path takes over) where the
 // extended value would leave the normal range, or the double would be
-// subnormal or overflow: only the last table step can get there.
-VETSI_PARSE_INLINE bool IntegerScaledToDouble(uint64_t n, int32_t exponent, bool negative,
-                                              double& out) {
+// subnormal or overflow.
+VETSI_STEP_INLINE bool IntegerScaledToDouble(uint64_t n, int32_t exponent, bool negative,
+                                             double& out) {
   const uint64_t sign = negative ? uint64_t{1} << 63 : 0;
   if (n == 0) {
     out = std::bit_cast<double>(sign);
@@ -273,34 +189,18 @@ VETSI_PARSE_INLINE bool IntegerScaledToDouble(uint64_t n, int32_t exponent, bool
   }
   if (exponent >= PowerOfTenLimit || exponent <= -PowerOfTenLimit) return false;
   const int shift = std::countl_zero(n);
-  Rounded r{n << shift, 0};
-  int32_t binaryExponent = 63 - shift;  // of the top bit
-  const bool divide = exponent < 0;
-  const uint32_t m = static_cast<uint32_t>(divide ? -exponent : exponent);
-  const auto step = [&](const Extended& power, uint64_t reciprocal) {
-    const int32_t powerExponent = power.BiasedExponent() - kBias;
-    if (divide) {
-      r = DivideSignificands(r.significand, power.Significand(), reciprocal);
-      binaryExponent += r.exponentOffset - powerExponent;
-    } else {
-      r = MultiplySignificands(r.significand, power.Significand());
-      binaryExponent += r.exponentOffset + powerExponent;
-    }
-  };
-  if (m % 32 != 0) step(PowersOfTen1[m % 32], PowersOfTen1Reciprocal[m % 32]);
-  if ((m / 32) % 16 != 0)
-    step(PowersOfTen32[(m / 32) % 16], PowersOfTen32Reciprocal[(m / 32) % 16]);
-  if (m / 512 != 0) step(PowersOfTen512[m / 512], PowersOfTen512Reciprocal[m / 512]);
+  steps::Scaled x{n << shift, 63 - shift};
+  if (exponent != 0) x = steps::ScaleSteps(x, exponent);
   // The store: 64 bits to 53, nearest with ties to even, for normal doubles.
-  uint64_t kept = r.significand >> 11;
-  const uint64_t rest = r.significand & 0x7FF;
+  uint64_t kept = x.significand >> 11;
+  const uint64_t rest = x.significand & 0x7FF;
   kept += (static_cast<uint64_t>(rest > 0x400) | (static_cast<uint64_t>(rest == 0x400) & kept)) & 1;
   if (kept == uint64_t{1} << 53) {
     kept >>= 1;
-    ++binaryExponent;
+    ++x.binaryExponent;
   }
-  if (binaryExponent < -1022 || binaryExponent > 1023) return false;
-  const uint64_t biased = static_cast<uint64_t>(binaryExponent + 1023);
+  if (x.binaryExponent < -1022 || x.binaryExponent > 1023) return false;
+  const uint64_t biased = static_cast<uint64_t>(x.binaryExponent + 1023);
   out = std::bit_cast<double>(sign | (biased << 52) | (kept & ((uint64_t{1} << 52) - 1)));
   return true;
 }
@@ -339,24 +239,27 @@ Extended ScaleByPowerOfTen(Extended value, int32_t exponent) {
   }
   // Smallest factor first; division for negative exponents, never a
   // multiplication by a reciprocal value, which would round differently. A
-  // factor of 10^0 = 1 is exact and left out.
-  if (exponent > 0) {
-    const uint32_t m = static_cast<uint32_t>(exponent);
-    if (m % 32 != 0) value = value * PowersOfTen1[m % 32];
-    if ((m / 32) % 16 != 0) value = value * PowersOfTen32[(m / 32) % 16];
-    if (m / 512 != 0) value = value * PowersOfTen512[m / 512];
-  } else {
-    const uint32_t m = static_cast<uint32_t>(-exponent);
-    if (m % 32 != 0)
-      value = DivideByPower(value, PowersOfTen1[m % 32], PowersOfTen1Reciprocal[m % 32]);
-    if ((m / 32) % 16 != 0) {
-      value = DivideByPower(value, PowersOfTen32[(m / 32) % 16],
-                            PowersOfTen32Reciprocal[(m / 32) % 16]);
-    }
-    if (m / 512 != 0) {
-      value = DivideByPower(value, PowersOfTen512[m / 512], PowersOfTen512Reciprocal[m / 512]);
+  // factor of 10^0 = 1 is exact and left out. Normal values whose result stays
+  // normal take the steps on integers; the rest (subnormal operands or
+  // results, overflow, NaNs and infinities) the extended operations.
+  if (value.BiasedExponent() != 0 && value.BiasedExponent() != 0x7FFF &&
+      (value.Significand() >> 63) != 0) {
+    const steps::Scaled x =
+        steps::ScaleSteps({value.Significand(), value.BiasedExponent() - kBias}, exponent);
+    if (x.binaryExponent >= 1 - kBias && x.binaryExponent <= kBias) {
+      return Extended::FromBits(
+          static_cast<uint16_t>((value.SignExponent() & 0x8000) | (x.binaryExponent + kBias)),
+          x.significand);
     }
   }
+  const bool divide = exponent < 0;
+  const uint32_t m = static_cast<uint32_t>(divide ? -exponent : exponent);
+  const auto step = [divide](Extended v, const Extended& power) {
+    return divide ? v / power : v * power;
+  };
+  if (m % 32 != 0) value = step(value, PowersOfTen1[m % 32]);
+  if ((m / 32) % 16 != 0) value = step(value, PowersOfTen32[(m / 32) % 16]);
+  if (m / 512 != 0) value = step(value, PowersOfTen512[m / 512]);
   return value;
 }
 
