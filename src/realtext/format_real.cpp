@@ -23,19 +23,19 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The nine digits of n < 10^9, leading zeros kept.
+// The nine digits of n < 10^9, leading zeros kept: the first digit, then two
+// independent halves of four digits, two pairs each (short chains of
+// multiplications by constant reciprocals rather than one long one).
 void WriteNineDigits(uint32_t n, char* out) {
+  const uint32_t rest = n % 100000000;
+  const uint32_t high = rest / 10000, low = rest % 10000;
   out[0] = static_cast<char>('0' + n / 100000000);
-  n %= 100000000;
-  for (int i = 7; i > 0; i -= 2) {
-    std::memcpy(out + i, kDigitPairs + 2 * (n % 100), 2);
-    n /= 100;
-  }
+  std::memcpy(out + 1, kDigitPairs + 2 * (high / 100), 2);
+  std::memcpy(out + 3, kDigitPairs + 2 * (high % 100), 2);
+  std::memcpy(out + 5, kDigitPairs + 2 * (low / 100), 2);
+  std::memcpy(out + 7, kDigitPairs + 2 * (low % 100), 2);
 }
 
-// v * 10^17 rounded to a 64-bit significand, then to an integer, both to
-// nearest with ties to even: the two roundings of the digit integer, done on
-// the exact 128-bit product. Valid for 0 <= v < 16.
 // Rounds x >> shift (0 < shift < 64) to nearest with ties to even, without a
 // branch: the rounding goes either way about as often as not.
 uint64_t RoundShiftRight(uint64_t x, int shift) {
@@ -46,6 +46,9 @@ uint64_t RoundShiftRight(uint64_t x, int shift) {
          ((static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & kept)) & 1);
 }
 
+// v * 10^17 rounded to a 64-bit significand, then to an integer, both to
+// nearest with ties to even: the two roundings of the digit integer, done on
+// the exact 128-bit product. Valid for 0 <= v < 16.
 uint64_t DigitInteger(Extended v) {
   const int e = v.BiasedExponent() - kBias;
   // Below 2^-64 the product is under 2^-7: no rounding can lift it to 1/2.
