@@ -41,9 +41,30 @@ struct DigitState {
     uint64_t n = integer;
     int count = digits;
     if constexpr (sizeof(Unit) == 1) {
-      while (end - p >= 8 && count <= 11 && EightDigits(p, n)) {
-        p += 8;
-        count += 8;
+      // Eight bytes at a time: the digits that start the word, up to the first
+      // byte that is not one, converted together. A run ends inside a word
+      // without a branch on each digit.
+      while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        const int taken = LeadingDigitBytes(word);
+        if (count + taken > 19) break;
+        if (taken == 8) {
+          n = n * 100000000 + EightDigitsValue(word);
+        } else if (taken > 0) {
+          // Shift the digits to the end of the word behind "0" bytes.
+          const int gap = 8 * (8 - taken);
+          n = n * kPowersOfTen[taken] +
+              EightDigitsValue((word << gap) | (0x3030303030303030u >> (64 - gap)));
+        }
+        p += taken;
+        count += taken;
+        if (taken < 8) {
+          integer = n;
+          digits = count;
+          return p;
+        }
       }
     }
     for (; p != end && count < 19; ++p, ++count) {
@@ -75,28 +96,30 @@ struct DigitState {
     value = value + FromInteger(digit);
   }
 
-  // When the eight bytes at p are all digits, appends them to n (n * 10^8 plus
-  // their value, exact while at most 19 digits are held) and returns true.
-  template <typename Unit>
-  static bool EightDigits(const Unit* p, uint64_t& n) {
-    uint64_t bytes;
-    std::memcpy(&bytes, p, 8);
-    if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
-    // A digit byte (0x30..0x39) has the high nibble 3, and so has the byte plus 6.
-    const uint64_t high = bytes & 0xF0F0F0F0F0F0F0F0u;
-    const uint64_t highPlusSix = (bytes + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u;
-    if ((high | (highPlusSix >> 4)) != 0x3333333333333333u) return false;
-    // Pairs, then quadruples, then the whole: the first byte is the most
-    // significant digit.
-    bytes -= 0x3030303030303030u;
-    bytes = (bytes * 10) + (bytes >> 8);
-    const uint64_t pairs = bytes & 0x000000FF000000FFu;
-    const uint64_t pairs2 = (bytes >> 16) & 0x000000FF000000FFu;
-    const uint64_t value =
-        ((pairs * (100 + (uint64_t{1000000} << 32))) + (pairs2 * (1 + (uint64_t{10000} << 32)))) >>
-        32;
-    n = n * 100000000 + value;
-    return true;
+  static constexpr uint64_t kPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+  // How many of the bytes of `word`, taken in text order from its low end,
+  // are digits before the first that is not.
+  static int LeadingDigitBytes(uint64_t word) {
+    // A digit byte (0x30..0x39) has the high nibble 3, and so has the byte
+    // plus 6; the sum's carries only cross bytes above a non-digit.
+    const uint64_t high = (word & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u;
+    const uint64_t highPlusSix =
+        ((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u;
+    const uint64_t notDigit = high | highPlusSix;
+    return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+  }
+
+  // The value of eight digit bytes, the first byte the most significant:
+  // pairs, then quadruples, then the whole.
+  static uint64_t EightDigitsValue(uint64_t word) {
+    word -= 0x3030303030303030u;
+    word = (word * 10) + (word >> 8);
+    const uint64_t pairs = word & 0x000000FF000000FFu;
+    const uint64_t pairs2 = (word >> 16) & 0x000000FF000000FFu;
+    return ((pairs * (100 + (uint64_t{1000000} << 32))) +
+            (pairs2 * (1 + (uint64_t{10000} << 32)))) >>
+           32;
   }
 };
 
