@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <iterator>
 
 // The program's own image, from the linker: its ELF header (the base of the
 // module) and the end of its data.
@@ -53,6 +54,11 @@ struct RecoveryPoint {
 };
 
 UnhandledFault unhandledFault = nullptr;
+// What the signals did before, given back when the handlers are removed (a
+// host such as a fuzzer or a sanitizer may have its own).
+bool installed = false;
+struct sigaction previousActions[std::size(kFaultSignals)];
+stack_t previousStack;
 RecoveryPoint* volatile innermost = nullptr;
 FaultRecord lastFault;
 volatile sig_atomic_t handlingFault = 0;
@@ -236,19 +242,28 @@ bool InProgram(uintptr_t address) {
 void InstallFaultHandlers(UnhandledFault unhandled) {
   unhandledFault = unhandled;
   ProgramPath();
+  if (installed) return;
   stack_t stack = {};
   stack.ss_sp = altStack;
   stack.ss_size = sizeof altStack;
-  sigaltstack(&stack, nullptr);
+  sigaltstack(&stack, &previousStack);
   struct sigaction action = {};
   action.sa_sigaction = OnFault;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  for (int signo : kFaultSignals) sigaction(signo, &action, nullptr);
+  for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
+    sigaction(kFaultSignals[i], &action, &previousActions[i]);
+  }
+  installed = true;
 }
 
 void RemoveFaultHandlers() {
-  for (int signo : kFaultSignals) signal(signo, SIG_DFL);
+  if (!installed) return;
+  for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
+    sigaction(kFaultSignals[i], &previousActions[i], nullptr);
+  }
+  sigaltstack(&previousStack, nullptr);
+  installed = false;
 }
 
 bool RunWithFaultRecovery(void (*body)(void* context), void* context, FaultRecord& fault) {

@@ -26,7 +26,7 @@ using UnhandledFault = void (*)(const FaultRecord& fault);
 // still be reported. The same signal sent by another process is no fault: it
 // keeps the system's default action.
 void InstallFaultHandlers(UnhandledFault unhandled);
-// Gives the signals back to the system's default action.
+// Gives the signals and the alternate stack back to what they were before.
 void RemoveFaultHandlers();
 
 // Runs body(context). A fault inside it returns to here: the frames between
