@@ -86,7 +86,8 @@ std::string Unescape(const std::string& text) {
 // The calls on descriptors 0, 1 and 2, in order. A line that looks like such a
 // call but is not understood fails the test rather than being left out.
 std::vector<Call> ParseTrace(const std::string& log) {
-  static const std::regex kTransfer(R"re(^(\w+)\(([012]), "((?:\\x[0-9a-f]{2})*)"(?:\.\.\.)?, (\d+)\)\s+= (-?\d+))re");
+  static const std::regex kTransfer(
+      R"re(^(\w+)\(([012]), "((?:\\x[0-9a-f]{2})*)"(?:\.\.\.)?, (\d+)\)\s+= (-?\d+))re");
   static const std::regex kOnStandard(R"re(^\w+\([012],)re");
   std::vector<Call> calls;
   std::istringstream lines(log);
@@ -106,9 +107,7 @@ std::vector<Call> ParseTrace(const std::string& log) {
   return calls;
 }
 
-bool CanTrace() {
-  return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
-}
+bool CanTrace() { return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
 
 enum class Connection { Pipe, Terminal };
 
@@ -146,9 +145,8 @@ Traced RunTraced(Connection connection, const std::string& input) {
     if (fd > 2) posix_spawn_file_actions_addclose(&actions, fd);
   }
   const std::string traceSpec = kTracedCalls;
-  std::vector<std::string> args = {"strace", "-qq",     "-xx", "-s",          "4096",
-                                   "-e",     traceSpec, "-o",  log,           "--",
-                                   VETSI_PROGRAM};
+  std::vector<std::string> args = {"strace",  "-qq", "-xx", "-s", "4096",       "-e",
+                                   traceSpec, "-o",  log,   "--", VETSI_PROGRAM};
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
