@@ -62,8 +62,14 @@ void ReadBenchmark(benchmark::State& state, Read read) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
 }
 
+// ParseRealTextToDouble: the same steps, the store included.
 void BM_Read_ParseRealText(benchmark::State& state) {
   ReadBenchmark(state, [](const std::string& t) { return vetsi::ParseRealTextToDouble(t).value; });
+}
+// The two steps as separate calls: the extended value, then its store.
+void BM_Read_ParseRealText_ToDouble(benchmark::State& state) {
+  ReadBenchmark(state,
+                [](const std::string& t) { return vetsi::ParseRealText(t).value.ToDouble(); });
 }
 void BM_Read_strtod(benchmark::State& state) {
   ReadBenchmark(state, [](const std::string& t) { return std::strtod(t.c_str(), nullptr); });
@@ -148,6 +154,7 @@ void BM_Scientific_x87_steps(benchmark::State& state) {
 #define VETSI_DATA_SETS(benchmark) BENCHMARK(benchmark)->DenseRange(0, 2)
 
 VETSI_DATA_SETS(BM_Read_ParseRealText);
+VETSI_DATA_SETS(BM_Read_ParseRealText_ToDouble);
 VETSI_DATA_SETS(BM_Read_strtod);
 VETSI_DATA_SETS(BM_Read_from_chars);
 VETSI_DATA_SETS(BM_Read_fast_float);
