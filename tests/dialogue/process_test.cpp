@@ -6,18 +6,16 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
+
+#include "process/run_program.h"
 
 namespace {
 
@@ -25,87 +23,24 @@ using namespace std::chrono_literals;
 
 constexpr const char* kProgram = VETSI_PROGRAM;
 
-// A descriptor of ours, closed when it goes out of scope. Ours are all
-// close-on-exec: the program sees only what the test hands it as 0, 1, 2.
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(Fd&& other) {
-    std::swap(fd, other.fd);
-    return *this;
-  }
-  ~Fd() { Close(); }
-  void Close() {
-    if (fd >= 0) close(fd);
-    fd = -1;
-  }
-};
+using vetsi::testing::Fd;
+using vetsi::testing::FileContent;
+using vetsi::testing::Finish;
+using vetsi::testing::HasEnded;
+using vetsi::testing::ReadAll;
+using vetsi::testing::TempFile;
 
+// Ours are all close-on-exec: the program sees only what the test hands it as
+// 0, 1 and 2.
 void MakePipe(Fd& read, Fd& write) {
-  int ends[2];
-  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-  read = Fd(ends[0]);
-  write = Fd(ends[1]);
-}
-
-std::string TempFile(const std::string& content) {
-  char name[] = "/tmp/vetsi-process-XXXXXX";
-  const int fd = mkstemp(name);
-  EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-  close(fd);
-  return name;
-}
-
-std::string ReadAll(int fd) {
-  std::string all;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
-  return all;
+  vetsi::testing::Pipe ends;
+  ASSERT_GE(ends.read.fd, 0);
+  read = std::move(ends.read);
+  write = std::move(ends.write);
 }
 
 // Starts the program with the given descriptors as 0, 1 and 2 (-1: closed).
-pid_t Spawn(int in, int out, int err) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const int fds[3] = {in, out, err};
-  for (int target = 0; target < 3; ++target) {
-    if (fds[target] < 0) {
-      posix_spawn_file_actions_addclose(&actions, target);
-    } else {
-      posix_spawn_file_actions_adddup2(&actions, fds[target], target);
-    }
-  }
-  char* const argv[] = {const_cast<char*>(kProgram), nullptr};
-  char* const envp[] = {nullptr};
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, kProgram, &actions, nullptr, argv, envp), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// The exit status, or nullopt if the program has not ended within `limit`.
-std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int status;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(2ms);
-  }
-}
-
-int Finish(pid_t pid) {
-  if (const auto status = WaitExit(pid, 10s)) return *status;
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  ADD_FAILURE() << "the program hung";
-  return -1;
-}
+pid_t Spawn(int in, int out, int err) { return vetsi::testing::Start({{kProgram}, in, out, err}); }
 
 // ---------------------------------------------------------------------------
 // Whole runs: input given at once, output collected at the end.
@@ -240,8 +175,7 @@ TEST_P(RunTest, ExactBytesAndStatus) {
     EXPECT_EQ(ReadAll(outReader.fd), c.stdoutBytes);
   }
   if (c.out == Out::File) {
-    Fd written(open(files.back().c_str(), O_RDONLY | O_CLOEXEC));
-    EXPECT_EQ(ReadAll(written.fd), c.stdoutBytes);
+    EXPECT_EQ(FileContent(files.back()), c.stdoutBytes);
   }
   const std::string errBytes = ReadAll(errReader.fd);
   if (c.stderrHas.empty()) {
@@ -354,7 +288,7 @@ TEST_P(ConversationTest, BytesArriveWhenTheStatementEnds) {
     const auto first = step.arrive.empty() ? 150ms : 5000ms;
     EXPECT_EQ(Collect(fromProgram.fd, first, 100ms), step.arrive) << "after " << step.send;
     if (&step != &c.steps.back()) {
-      EXPECT_FALSE(WaitExit(pid, 0ms).has_value()) << "ended early, after " << step.send;
+      EXPECT_FALSE(HasEnded(pid)) << "ended early, after " << step.send;
     }
   }
   EXPECT_EQ(Finish(pid), c.status);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "errors/address_text.h"
+#include "errors/real_faults.h"
 
 // A test-only allocation failure: while set, every operator new fails.
 namespace {
@@ -219,30 +220,10 @@ TEST_F(ErrorLayer, FaultRecordsOfOtherCodes) {
 
 // Real faults: each body faults, and the guarded region turns the fault into
 // the kind's object.
-#if defined(__GNUC__)
-#define VETSI_NO_SANITIZE __attribute__((no_sanitize("undefined"), noinline))
-#else
-#define VETSI_NO_SANITIZE
-#endif
-
-// An integer division by zero gives 0 on ARM instead of a fault.
-#if defined(__aarch64__) || defined(__arm__)
-constexpr bool kDivisionTraps = false;
-#else
-constexpr bool kDivisionTraps = true;
-#endif
-
-volatile uintptr_t lowAddress = 0x10;
-volatile int zero = 0;
-volatile bool deeper = true;  // always: the compiler must not see an endless recursion
-
-VETSI_NO_SANITIZE void WriteLowAddress() { *reinterpret_cast<volatile int*>(lowAddress) = 1; }
-VETSI_NO_SANITIZE void DivideByZero() { zero = 7 / zero; }
-VETSI_NO_SANITIZE int Recurse(int depth) {
-  volatile char frame[1024];
-  frame[0] = static_cast<char>(depth);
-  return (deeper ? Recurse(depth + 1) : 0) + frame[0];
-}
+using testing::DivideByZero;
+using testing::ExhaustStack;
+using testing::kDivisionTraps;
+using testing::WriteLowAddress;
 
 std::string FaultOf(void (*body)()) {
   try {
@@ -277,20 +258,10 @@ TEST_F(ErrorLayer, RealFaultsInAGuardedRegion) {
   EXPECT_EQ(FaultOf([] {}), "no error");
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
-#define VETSI_PLAIN_STACK 1
-#elif defined(__has_feature)
-#if !__has_feature(address_sanitizer)
-#define VETSI_PLAIN_STACK 1
-#endif
-#endif
-
-#if defined(VETSI_PLAIN_STACK)
-// (AddressSanitizer moves frames off the stack; the stack then does not run out.)
 TEST_F(ErrorLayer, AnExhaustedStackInAGuardedRegion) {
-  EXPECT_EQ(FaultOf([] { zero = Recurse(0); }), "EStackOverflow: Stack overflow");
+  if (!testing::kStackRunsOut) GTEST_SKIP() << "frames live off the stack";
+  EXPECT_EQ(FaultOf(&ExhaustStack), "EStackOverflow: Stack overflow");
 }
-#endif
 
 TEST_F(ErrorLayer, WithoutTheLayerAFaultGoesToTheLastResort) {
   RemoveErrorLayer();

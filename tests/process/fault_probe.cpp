@@ -8,6 +8,7 @@
 
 #include "dialogue/dialogue.h"
 #include "errors/error_layer.h"
+#include "errors/real_faults.h"
 #include "process/process.h"
 
 namespace {
@@ -15,24 +16,10 @@ namespace {
 // The next allocation fails, once.
 bool failNextAllocation = false;
 
-#if defined(__GNUC__)
-#define PROBE_FAULT __attribute__((no_sanitize("undefined"), noinline))
-#else
-#define PROBE_FAULT
-#endif
+using vetsi::testing::DivideByZero;
+using vetsi::testing::ExhaustStack;
+using vetsi::testing::WriteLowAddress;
 
-volatile uintptr_t lowAddress = 0x10;
-volatile int zero = 0;
-volatile bool deeper = true;
-
-PROBE_FAULT void WriteLowAddress() { *reinterpret_cast<volatile int*>(lowAddress) = 1; }
-PROBE_FAULT void DivideByZero() { zero = 7 / zero; }
-PROBE_FAULT int Recurse(int depth) {
-  volatile char frame[1024];
-  frame[0] = static_cast<char>(depth);
-  return (deeper ? Recurse(depth + 1) : 0) + frame[0];
-}
-PROBE_FAULT void ExhaustStack() { zero = Recurse(0); }
 void AllocateOnce() {
   failNextAllocation = true;
   // Through a volatile pointer: the pair of new and delete may not be elided.

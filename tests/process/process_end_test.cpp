@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "errors/real_faults.h"
 #include "process/run_program.h"
 
 namespace vetsi {
@@ -41,7 +42,7 @@ bool Matches(const std::string& text, const std::string& pattern) {
 TEST(Overflow, ReportedAtTheStoreWithoutReadingOn) {
   for (const char* input : {"1e400 1\r\n", "1 1e400\r\n", "-1e400 1\r\n", "1e4932 1\r\n",
                             "1e4933 1\r\n", "1e5000 1\r\n", "1e400\r\n"}) {
-    const Outcome run = RunProgram({kProgram}, input, /*keepInputOpen=*/true);
+    const Outcome run = RunProgram({kProgram}, input, {.keepInputOpen = true});
     EXPECT_EQ(run.out, kOverflow) << input;
     EXPECT_EQ(run.err, "") << input;
     EXPECT_EQ(run.status, 0) << input;
@@ -75,7 +76,7 @@ TEST(LastResort, AnErrorOfTheReportGoesToStandardError) {
 // With standard output a file, its bytes are in the file before the last
 // resort writes: the file holds them when standard error shows its first byte.
 TEST(LastResort, StandardOutputIsWrittenOutFirst) {
-  const std::string path = testing::TempPath();
+  const std::string path = testing::TempFile();
   Fd file(open(path.c_str(), O_WRONLY | O_CLOEXEC));
   Pipe in, err;
   const pid_t pid = testing::Start({{kProgram}, in.read.fd, file.fd, err.write.fd});
@@ -97,11 +98,7 @@ TEST(LastResort, StandardOutputIsWrittenOutFirst) {
 // report's failure goes to standard error. Standard input (a file) is never
 // read.
 TEST(LastResort, StandardOutputClosed) {
-  const std::string path = testing::TempPath();
-  {
-    Fd writer(open(path.c_str(), O_WRONLY | O_CLOEXEC));
-    ASSERT_EQ(write(writer.fd, "3 5\r\n\r\n", 7), 7);
-  }
+  const std::string path = testing::TempFile("3 5\r\n\r\n");
   Fd input(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   Pipe err;
   const pid_t pid = testing::Start({{kProgram}, input.fd, -1, err.write.fd});
@@ -117,23 +114,16 @@ TEST(LastResort, StandardOutputClosed) {
 
 // A reader that has gone wanted nothing more: the lost output is no failure.
 TEST(EndOfRun, PipeWithoutReaderStaysSilent) {
-  Pipe in, out, err;
-  out.read.Close();
-  const pid_t pid = testing::Start({{kProgram}, in.read.fd, out.write.fd, err.write.fd});
-  in.read.Close();
-  out.write.Close();
-  err.write.Close();
-  ASSERT_EQ(write(in.write.fd, "3 5\r\n\r\n", 7), 7);
-  in.write.Close();
-  EXPECT_EQ(testing::ReadAll(err.read.fd), "");
-  EXPECT_EQ(testing::Finish(pid), 0);
+  const Outcome run = RunProgram({kProgram}, "3 5\r\n\r\n", {.outputReaderGone = true});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
 }
 
 // A file that refuses the bytes at the end (the file-size limit is 0): the run
 // must not report success with its output lost. After the pipe with a gone
 // reader, the one refusal written out "abc 1e400" reports instead of its error.
 TEST(EndOfRun, OutputRefusedAtTheEndIsAFailure) {
-  const std::string path = testing::TempPath();
+  const std::string path = testing::TempFile();
   Fd file(open(path.c_str(), O_WRONLY | O_CLOEXEC));
   Pipe in, err;
   Launch launch{{kProgram}, in.read.fd, file.fd, err.write.fd};
@@ -152,17 +142,9 @@ TEST(EndOfRun, OutputRefusedAtTheEndIsAFailure) {
 }
 
 TEST(LastResort, TheReportsOwnWriteOutFailingIsReportedInstead) {
-  Pipe in, out, err;
-  out.read.Close();
-  const pid_t pid = testing::Start({{kProgram}, in.read.fd, out.write.fd, err.write.fd});
-  in.read.Close();
-  out.write.Close();
-  err.write.Close();
-  ASSERT_EQ(write(in.write.fd, "abc 1e400\r\n", 11), 11);
-  in.write.Close();
-  EXPECT_TRUE(Matches(testing::ReadAll(err.read.fd),
-                      LastResort("EInOutError", "vetsi", "I/O error 232\\.")));
-  EXPECT_EQ(testing::Finish(pid), 1);
+  const Outcome run = RunProgram({kProgram}, "abc 1e400\r\n", {.outputReaderGone = true});
+  EXPECT_TRUE(Matches(run.err, LastResort("EInOutError", "vetsi", "I/O error 232\\."))) << run.err;
+  EXPECT_EQ(run.status, 1);
 }
 
 // Faults no input reaches, through the probe.
@@ -196,9 +178,9 @@ TEST(Faults, OutsideEveryRegionTheLastResort) {
                               " in module 'fault_probe'\\. Write of address 00000010\\.")},
       {"intdiv", LastResort("EDivByZero", "fault_probe", "Division by zero\\.")},
   };
-#if !defined(__SANITIZE_ADDRESS__)
-  cases.push_back({"stack", LastResort("EStackOverflow", "fault_probe", "Stack overflow\\.")});
-#endif
+  if (testing::kStackRunsOut) {
+    cases.push_back({"stack", LastResort("EStackOverflow", "fault_probe", "Stack overflow\\.")});
+  }
   for (const Case& c : cases) {
     const Outcome run = RunProgram({kProbe, "unguarded", c.fault}, "");
     EXPECT_EQ(run.out, "") << c.fault;

@@ -69,9 +69,11 @@ inline std::string FileContent(const std::string& path) {
   return ReadAll(fd.fd);
 }
 
-inline std::string TempPath() {
-  char name[] = "/tmp/vetsi-flt-XXXXXX";
-  close(mkstemp(name));
+// A new file under /tmp holding `content`; returns its path.
+inline std::string TempFile(const std::string& content = "") {
+  char name[] = "/tmp/vetsi-test-XXXXXX";
+  Fd fd(mkstemp(name));
+  if (!content.empty() && ::write(fd.fd, content.data(), content.size()) < 0) return {};
   return name;
 }
 
@@ -126,26 +128,40 @@ inline int Finish(pid_t pid, std::chrono::milliseconds limit = std::chrono::seco
   }
 }
 
+// Whether the process has ended, without collecting its status (Finish still
+// can).
+inline bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
 struct Outcome {
   std::string out, err;
   int status = -1;
 };
 
-// Runs the program with `input` on a pipe (closed after it, unless
-// `keepInputOpen`) and standard output and error on pipes.
+struct Streams {
+  bool keepInputOpen = false;     // standard input is not closed after `input`
+  bool outputReaderGone = false;  // standard output: a pipe whose reader has gone
+};
+
+// Runs the program with `input` on a pipe and standard output and error on
+// pipes.
 inline Outcome RunProgram(std::vector<std::string> args, const std::string& input,
-                          bool keepInputOpen = false) {
+                          Streams streams = {}) {
   Pipe in, out, err;
+  if (streams.outputReaderGone) out.read.Close();
   Launch launch{std::move(args), in.read.fd, out.write.fd, err.write.fd};
   const pid_t pid = Start(launch);
   in.read.Close();
   out.write.Close();
   err.write.Close();
   if (!input.empty() && ::write(in.write.fd, input.data(), input.size()) < 0) return {};
-  if (!keepInputOpen) in.write.Close();
+  if (!streams.keepInputOpen) in.write.Close();
   Outcome outcome;
   // Standard error stays small; standard output is read to its end first.
-  outcome.out = ReadAll(out.read.fd);
+  if (out.read.fd >= 0) outcome.out = ReadAll(out.read.fd);
   outcome.err = ReadAll(err.read.fd);
   outcome.status = Finish(pid);
   return outcome;
