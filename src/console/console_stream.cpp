@@ -21,48 +21,39 @@ constinit TConsoleStream ConsoleErr(platform::StdStream::Error);
 
 void TConsoleStream::Reset() { *this = TConsoleStream(which_); }
 
+namespace {
+// A stream that cannot be used at all stores its own code: the reason the
+// system gave, if any, is not what the program reports.
+bool NotOpened(int32_t code) {
+  SetIoStatus(code);
+  return false;
+}
+}  // namespace
+
 bool TConsoleStream::EnsureInputOpen() {
   useCrLf_ = DefaultUseCrLf;
-  mode_ = TStreamMode::smInput;
   position_ = fill_ = 0;
-  if (const int32_t error = System().StandardHandle(which_, handle_); error != 0) {
-    mode_ = TStreamMode::smClosed;
-    SetIoStatus(error);
-  }
+  mode_ = TStreamMode::smClosed;
+  if (System().StandardHandle(which_, handle_) != 0) return NotOpened(kInputNotOpen);
   // The device type of input is not examined: whatever it is, it is read.
-  if (mode_ != TStreamMode::smInput) {
-    SetIoStatus(kInputNotOpen);
-    return false;
-  }
+  mode_ = TStreamMode::smInput;
   return true;
 }
 
 bool TConsoleStream::EnsureOutputOpen() {
   useCrLf_ = DefaultUseCrLf;
-  mode_ = TStreamMode::smOutput;
   position_ = 0;
-  writeThrough_ = false;
-  if (const int32_t error = System().StandardHandle(which_, handle_); error != 0) {
-    mode_ = TStreamMode::smClosed;
-    SetIoStatus(error);
-  } else {
-    switch (System().DeviceTypeOf(handle_)) {
-      case DeviceType::Unknown:
-        System().Close(handle_);
-        mode_ = TStreamMode::smClosed;
-        break;
-      case DeviceType::Character:
-        // A person may be watching: each statement's bytes go out at its end.
-        writeThrough_ = true;
-        break;
-      default:
-        break;
-    }
+  mode_ = TStreamMode::smClosed;
+  if (System().StandardHandle(which_, handle_) != 0) return NotOpened(kOutputNotOpen);
+  const DeviceType type = System().DeviceTypeOf(handle_);
+  if (type == DeviceType::Unknown) {
+    System().Close(handle_);
+    return NotOpened(kOutputNotOpen);
   }
-  if (mode_ != TStreamMode::smOutput) {
-    SetIoStatus(kOutputNotOpen);
-    return false;
-  }
+  // A person may be watching a character device: each statement's bytes go
+  // out at its end.
+  writeThrough_ = type == DeviceType::Character;
+  mode_ = TStreamMode::smOutput;
   return true;
 }
 
