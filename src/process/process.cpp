@@ -26,7 +26,10 @@ constexpr int32_t kUnhandledErrorNumber = 217;
 constexpr uintptr_t kCodeOffset = 0x1000;
 
 bool numberedEnding = false;
-int startedStages = 0;
+
+// How far start-up has come: the end undoes only what it did.
+enum class StartedUpTo { Nothing, Streams, ErrorLayer };
+StartedUpTo started = StartedUpTo::Nothing;
 
 void WriteToStandard(platform::StdStream which, const void* bytes, uint32_t count) {
   platform::Platform& system = platform::System();
@@ -35,7 +38,7 @@ void WriteToStandard(platform::StdStream which, const void* bytes, uint32_t coun
   system.Write(handle, static_cast<const uint8_t*>(bytes), count);  // failures are ignored
 }
 
-void StartStage1() {
+void StartStreams() {
   ResetFpu();
   ConsoleIn.Reset();
   ConsoleOut.Reset();
@@ -44,20 +47,18 @@ void StartStage1() {
   // (what a broken pipe or a file-size limit does to a write) belong here.
   platform::System().PrepareProcess();
 }
-void StartStage3() { InstallErrorLayer(); }
 
-void ShutDownStage3() { RemoveErrorLayer(); }
-void ShutDownStage1() {
+void CloseStreams() {
   ConsoleIn.CloseStream();
   ConsoleOut.CloseStream();
   ConsoleErr.CloseStream();
 }
 
-// Shuts down the stages that have run, the last first.
-void ShutDownStages() {
-  if (startedStages >= 3) ShutDownStage3();
-  if (startedStages >= 1) ShutDownStage1();
-  startedStages = 0;
+// Undoes what start-up has done, the last first.
+void ShutDown() {
+  if (started == StartedUpTo::ErrorLayer) RemoveErrorLayer();
+  if (started != StartedUpTo::Nothing) CloseStreams();
+  started = StartedUpTo::Nothing;
 }
 
 void RemoveOutermostHandler() {
@@ -133,18 +134,17 @@ void StartProgram() {
   // The handler of last resort, from here to the process's exit.
   std::set_terminate(&OnTerminate);
   platform::InstallFaultHandlers(&OnUnhandledFault);
-  // No error object can be made until the third stage has run.
+  // No error object can be made until start-up has installed the error layer.
   RemoveErrorLayer();
   numberedEnding = false;
   IoStatus = 0;
   try {
-    StartStage1();
-    startedStages = 1;
-    startedStages = 2;  // the second stage holds nothing the dialogue relies on
-    StartStage3();
-    startedStages = 3;
+    StartStreams();
+    started = StartedUpTo::Streams;
+    InstallErrorLayer();
+    started = StartedUpTo::ErrorLayer;
   } catch (...) {
-    ShutDownStages();
+    ShutDown();
     throw;
   }
 }
@@ -168,7 +168,7 @@ void EndProgram(int32_t status) {
     if (IoStatus == platform::kPipeClosing) TakeIoStatus();
     CheckStandardOutput(reinterpret_cast<const void*>(&EndProgram));
   }
-  ShutDownStages();
+  ShutDown();
   RemoveOutermostHandler();
   platform::System().ExitProcess(ProcessExitStatus(ExitStatus, numberedEnding));
   std::abort();  // not reached: the platform's exit does not return

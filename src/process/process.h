@@ -15,16 +15,16 @@ namespace vetsi {
 extern int32_t ExitStatus;
 extern const void* PendingErrorAddress;
 
-// Runs the three start-up stages; the error layer is present afterwards. The
-// handler of last resort is in place from the first stage on, and a stage
-// that fails shuts down those already run before its error goes on.
+// Starts the process: the console streams, then the error layer, which is
+// present afterwards. The handler of last resort is in place from the start,
+// and a failing step undoes those already done before its error goes on.
 void StartProgram();
 
 // Ends the process. A pending numbered ending writes its text on standard
 // output first. A run ending with status 0 writes out what standard output
 // still holds and checks it: bytes that cannot be written are reported like
 // an error leaving the dialogue (status 1), unless the reader of a pipe has
-// gone. The stages are then shut down in reverse and the process exits.
+// gone. Start-up is then undone in reverse and the process exits.
 [[noreturn]] void EndProgram(int32_t status);
 
 // For an error that left the dialogue; call it from inside the handler that
