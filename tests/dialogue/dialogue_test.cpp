@@ -121,6 +121,7 @@ TEST_P(DialogueTest, Runs) {
   system.out().writeAnswers.assign(c.writeAnswers.begin(), c.writeAnswers.end());
   try {
     RunDialogue();
+    ADD_FAILURE() << "the dialogue returned instead of ending the process";
   } catch (const ProcessExit& exit) {
     EXPECT_EQ(exit.status, c.status);
   } catch (const EInOutError& error) {
