@@ -3,7 +3,6 @@
 // it; 32-bit targets (i686) get portable versions made of 64-bit operations.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 namespace vetsi::wide {
