@@ -17,6 +17,12 @@ inline constexpr uint32_t kAnsiCodePage = 65001;
 // page's default character U+FFFD.
 std::string EncodeAnsi(std::u16string_view text);
 
+// The same into `out`, which must have room for kMaxBytesPerUnit bytes for
+// every unit of `text`; returns the number of bytes written. It allocates
+// nothing, for texts that must go out while memory is exhausted.
+inline constexpr size_t kMaxBytesPerUnit = 3;
+size_t EncodeAnsi(std::u16string_view text, char* out);
+
 // Bytes to text, appended to `out`, which must have room for `count` units (a
 // byte never yields more than one unit). Returns the number of units written.
 // Every byte that is not part of a well-formed sequence becomes U+FFFD.

@@ -74,33 +74,8 @@ void BuildLastResortText(std::string_view kindName, std::string_view moduleName,
 }
 
 size_t EncodeOem(const LastResortText& text, char (&bytes)[kLastResortBytes]) {
-  size_t count = 0;
-  auto put = [&](uint32_t byte) { bytes[count++] = static_cast<char>(byte); };
-  for (size_t i = 0; i < text.length; ++i) {
-    uint32_t c = text.units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.length && text.units[i + 1] >= 0xDC00 &&
-        text.units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text.units[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      put(c);
-    } else if (c < 0x800) {
-      put(0xC0 | (c >> 6));
-      put(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      put(0xE0 | (c >> 12));
-      put(0x80 | ((c >> 6) & 0x3F));
-      put(0x80 | (c & 0x3F));
-    } else {
-      put(0xF0 | (c >> 18));
-      put(0x80 | ((c >> 12) & 0x3F));
-      put(0x80 | ((c >> 6) & 0x3F));
-      put(0x80 | (c & 0x3F));
-    }
-  }
-  return count;
+  static_assert(kLastResortBytes >= platform::kMaxBytesPerUnit * kLastResortCapacity);
+  return platform::EncodeAnsi(std::u16string_view(text.units, text.length), bytes);
 }
 
 }  // namespace vetsi

@@ -63,11 +63,24 @@ TEST(Codepage, NoHighByteEverDecodesToAscii) {
 }
 
 TEST(Codepage, EncodesUtf16WithTheDefaultCharacterForLoneSurrogates) {
-  EXPECT_EQ(EncodeAnsi(u"Zadej 2 cisla: "), "Zadej 2 cisla: ");
-  EXPECT_EQ(EncodeAnsi(u"\u00e9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
-  EXPECT_EQ(EncodeAnsi(std::u16string{u'a', char16_t(0xDC00), char16_t(0xD800)}),
-            "a\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(EncodeAnsi(u""), "");
+  struct Case {
+    std::u16string text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {u"Zadej 2 cisla: ", "Zadej 2 cisla: "},
+      {u"\u00e9\U0001F600", "\xC3\xA9\xF0\x9F\x98\x80"},
+      {{u'a', char16_t(0xDC00), char16_t(0xD800)}, "a\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // The most bytes a unit can take, in the buffer that holds exactly that.
+      {u"\u20ac\uFFFF\u0800", "\xE2\x82\xAC\xEF\xBF\xBF\xE0\xA0\x80"},
+      {u"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EncodeAnsi(c.text), c.bytes);
+    std::string buffer(kMaxBytesPerUnit * c.text.size(), '\0');
+    buffer.resize(EncodeAnsi(c.text, buffer.data()));
+    EXPECT_EQ(buffer, c.bytes);
+  }
 }
 
 }  // namespace
