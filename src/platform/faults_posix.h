@@ -24,7 +24,8 @@ using UnhandledFault = void (*)(const FaultRecord& fault);
 // Takes over the synchronous fault signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
 // SIGTRAP, SIGSYS) with an alternate stack, so that an exhausted stack can
 // still be reported. The same signal sent by another process is no fault: it
-// keeps the system's default action.
+// keeps the system's default action. The program's path (ProgramModule) is
+// read here, so that a fault later finds it ready.
 void InstallFaultHandlers(UnhandledFault unhandled);
 // Gives the signals and the alternate stack back to what they were before.
 void RemoveFaultHandlers();

@@ -123,7 +123,6 @@ int ProcessExitStatus(int32_t status, bool numbered) {
 }
 
 void StartProgram() {
-  platform::ProgramModule();  // its file name is needed by the last resort
   ConnectProcess({
       &EndWithErrorNumber,
       [](const ExceptionRecord& record) {
@@ -131,7 +130,8 @@ void StartProgram() {
         EndWithErrorNumber(FaultNumber(record.code), reinterpret_cast<const void*>(record.address));
       },
   });
-  // The handler of last resort, from here to the process's exit.
+  // The handler of last resort, from here to the process's exit. (Installing
+  // the fault handlers also reads the program's path, which its text names.)
   std::set_terminate(&OnTerminate);
   platform::InstallFaultHandlers(&OnUnhandledFault);
   // No error object can be made until start-up has installed the error layer.
