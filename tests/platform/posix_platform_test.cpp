@@ -13,38 +13,14 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/test_fds.h"
 
 namespace vetsi::platform {
 namespace {
 
-// A descriptor closed when the test ends.
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(Fd&& other) : fd(other.fd) { other.fd = -1; }
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-struct Pipe {
-  Fd read, write;
-  Pipe() {
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    read.fd = ends[0];
-    write.fd = ends[1];
-  }
-};
-
-std::string TempFile() {
-  char name[] = "/tmp/vetsi-platform-XXXXXX";
-  const int fd = mkstemp(name);
-  EXPECT_GE(fd, 0);
-  close(fd);
-  return name;
-}
+using testing::Fd;
+using testing::Pipe;
+using testing::TempFile;
 
 int ClosedFd() {
   const int fd = open("/dev/null", O_RDONLY);
@@ -97,8 +73,7 @@ TEST_F(PosixPlatformTest, RefusedReadsAnswerWithTheOriginalCodes) {
 
 TEST_F(PosixPlatformTest, RefusedWritesAnswerWithTheOriginalCodes) {
   Pipe noReader;
-  close(noReader.read.fd);
-  noReader.read.fd = -1;
+  noReader.read.Close();
   Fd readOnly(open("/dev/null", O_RDONLY));
   Fd full(open("/dev/full", O_WRONLY));
   const std::string file = TempFile();
@@ -140,8 +115,7 @@ TEST_F(PosixPlatformTest, NonBlockingPipesWaitAndWritesGoOutWhole) {
     }
   });
   EXPECT_EQ(system.Write(pipe.write.fd, sent.data(), static_cast<uint32_t>(sent.size())), 0);
-  close(pipe.write.fd);
-  pipe.write.fd = -1;
+  pipe.write.Close();
   reader.join();
   EXPECT_TRUE(received == sent);
 }
