@@ -1,7 +1,7 @@
 // The error layer: what turns the support code's numbered errors, an exhausted
 // memory and the processor's faults into error objects. It is present from the
-// last start-up stage until the first step of the end; outside that span no
-// error object can be made and every error ends the process with a number.
+// end of start-up until the process's end undoes start-up; outside that span
+// no error object can be made and every error ends the process with a number.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ void ResetFpu();
 // What the error layer needs from the modules above it, passed in so that the
 // layer depends on nothing above it. The console streams connect their I/O
 // status when the program is loaded; the process connects its endings before
-// its first start-up stage.
+// anything else in its start-up.
 struct IoStatusLinks {
   int32_t (*pending)();  // the I/O status, left pending
   int32_t (*take)();     // the I/O status, which then becomes 0
@@ -45,7 +45,7 @@ void ConnectProcess(const ProcessLinks& links);
 
 // Installing makes the EOutOfMemory and EInvalidPointer objects; removing
 // destroys them. The process removes the layer when it starts and installs
-// it in its last start-up stage. Code that runs without that process (a
+// it as the last step of its start-up. Code that runs without that process (a
 // library user, a test) finds the layer present from the start.
 void InstallErrorLayer();
 void RemoveErrorLayer();
