@@ -228,6 +228,71 @@ VETSI_STEP_INLINE bool IntegerScaledToDouble(uint64_t n, int32_t exponent, bool 
   return true;
 }
 
+// The usual number in one pass: at most 19 digits (their value a plain
+// integer, every accumulation step exact), a short exponent, nothing after it.
+// Gives the digits' integer, the decimal exponent and the sign; false sends
+// the text to the full scan (more digits, long exponents, rejections), which
+// finds the same values for every text taken here.
+template <typename Unit>
+VETSI_STEP_INLINE bool ScanShortNumber(const Unit* p, const Unit* end, uint64_t& integer,
+                                       int32_t& exponent, bool& negative) {
+  while (p != end && *p == Unit(' ')) ++p;
+  negative = false;
+  if (p != end && (*p == Unit('-') || *p == Unit('+'))) {
+    negative = *p == Unit('-');
+    ++p;
+  }
+  if (p == end) return false;
+  uint64_t n = 0;
+  const Unit* const digitsStart = p;
+  // Eight digits at a time while whole words of them remain; a run longer than
+  // 19 digits may wrap `n`, but is refused by its count below.
+  const auto takeRun = [&] {
+    if constexpr (sizeof(Unit) == 1) {
+      while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        if (DigitState::LeadingDigitBytes(word) != 8) break;
+        n = n * 100000000 + DigitState::EightDigitsValue(word);
+        p += 8;
+      }
+    }
+    for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
+      n = n * 10 + digit;
+    }
+  };
+  takeRun();
+  int32_t fractionDigits = 0;
+  if (p != end && *p == Unit('.')) {
+    const Unit* const first = ++p;
+    takeRun();
+    fractionDigits = static_cast<int32_t>(p - first);
+    if (p - digitsStart > 20) return false;  // the point counted: 19 digits
+  } else if (p - digitsStart > 19) {
+    return false;
+  }
+  int32_t written = 0;
+  if (p != end && (*p == Unit('e') || *p == Unit('E'))) {
+    ++p;
+    bool exponentNegative = false;
+    if (p != end && (*p == Unit('-') || *p == Unit('+'))) {
+      exponentNegative = *p == Unit('-');
+      ++p;
+    }
+    const Unit* const first = p;
+    for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
+      written = written * 10 + static_cast<int32_t>(digit);
+    }
+    if (p == first || p - first > 4) return false;
+    if (exponentNegative) written = -written;
+  }
+  if (p != end) return false;
+  integer = n;
+  exponent = written - fractionDigits;
+  return true;
+}
+
 template <typename Unit>
 ParsedReal ParseUnits(const Unit* text, size_t length) {
   const Scan scan = ScanText(text, length);
@@ -237,9 +302,16 @@ ParsedReal ParseUnits(const Unit* text, size_t length) {
 
 template <typename Unit>
 ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
+  uint64_t integer;
+  int32_t exponent;
+  bool negative;
+  double value;
+  if (ScanShortNumber(text, text + length, integer, exponent, negative) &&
+      IntegerScaledToDouble(integer, exponent, negative, value)) {
+    return {value, 0};
+  }
   const Scan scan = ScanText(text, length);
   if (scan.position != 0) return {scan.digits.Value().ToDouble(), scan.position};
-  double value;
   if (!scan.digits.extended &&
       IntegerScaledToDouble(scan.digits.integer, scan.exponent, scan.negative, value)) {
     return {value, 0};
