@@ -300,18 +300,12 @@ ParsedReal ParseUnits(const Unit* text, size_t length) {
   return {ValueOf(scan), 0};
 }
 
+// Kept out of line: the usual number's path then needs no stack frame of its own.
 template <typename Unit>
-ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
-  uint64_t integer;
-  int32_t exponent;
-  bool negative;
-  double value;
-  if (ScanShortNumber(text, text + length, integer, exponent, negative) &&
-      IntegerScaledToDouble(integer, exponent, negative, value)) {
-    return {value, 0};
-  }
+[[gnu::noinline]] ParsedDouble ParseAnyUnitsToDouble(const Unit* text, size_t length) {
   const Scan scan = ScanText(text, length);
   if (scan.position != 0) return {scan.digits.Value().ToDouble(), scan.position};
+  double value;
   if (!scan.digits.extended &&
       IntegerScaledToDouble(scan.digits.integer, scan.exponent, scan.negative, value)) {
     return {value, 0};
@@ -364,6 +358,19 @@ ParsedReal ParseRealText(std::u16string_view text) { return ParseUnits(text.data
 // character of the syntax.
 ParsedReal ParseRealText(std::string_view text) {
   return ParseUnits(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+template <typename Unit>
+VETSI_STEP_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
+  uint64_t integer;
+  int32_t exponent;
+  bool negative;
+  double value;
+  if (ScanShortNumber(text, text + length, integer, exponent, negative) &&
+      IntegerScaledToDouble(integer, exponent, negative, value)) {
+    return {value, 0};
+  }
+  return ParseAnyUnitsToDouble(text, length);
 }
 
 ParsedDouble ParseRealTextToDouble(std::u16string_view text) {
