@@ -123,6 +123,15 @@ void TConsoleStream::PutBytes(const uint8_t* bytes, size_t count) {
 }
 
 void TConsoleStream::PutText(std::u16string_view text) {
+  // Every text of the program fits the buffer on the stack, so a report goes
+  // out even while memory is exhausted; only an outsized one (a long file name
+  // in a message) takes memory for its bytes.
+  constexpr size_t kStackUnits = 256;
+  if (text.size() <= kStackUnits) {
+    char bytes[kStackUnits * platform::kMaxBytesPerUnit];
+    PutBytes(reinterpret_cast<const uint8_t*>(bytes), platform::EncodeAnsi(text, bytes));
+    return;
+  }
   const std::string bytes = platform::EncodeAnsi(text);
   PutBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }

@@ -27,10 +27,18 @@ double Larger(double first, double second) {
 }
 
 // The error layer holds its texts in UTF-8 (a message may carry a file name).
+// Kind names and messages fit the buffer on the stack, so reporting an
+// exhausted memory needs no memory; only an outsized text takes some.
 void PutUtf8(TConsoleStream& stream, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  constexpr size_t kStackUnits = 256;
+  if (text.size() <= kStackUnits) {
+    char16_t wide[kStackUnits];
+    stream.PutText({wide, platform::DecodeAnsi(bytes, text.size(), wide)});
+    return;
+  }
   std::u16string wide(text.size(), u'\0');
-  wide.resize(platform::DecodeAnsi(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                                   wide.data()));
+  wide.resize(platform::DecodeAnsi(bytes, text.size(), wide.data()));
   stream.PutText(wide);
 }
 

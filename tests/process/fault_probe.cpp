@@ -13,15 +13,17 @@
 
 namespace {
 
-// The next allocation fails, once.
-bool failNextAllocation = false;
+// Which allocations fail: the next one only, or every one from then on (the
+// memory stays exhausted while the error is reported).
+enum class Failing { None, Next, Every };
+Failing failing = Failing::None;
 
 using vetsi::testing::DivideByZero;
 using vetsi::testing::ExhaustStack;
 using vetsi::testing::WriteLowAddress;
 
-void AllocateOnce() {
-  failNextAllocation = true;
+void AllocateFailing(Failing how) {
+  failing = how;
   // Through a volatile pointer: the pair of new and delete may not be elided.
   char* volatile block = new char[64];
   delete[] block;
@@ -31,14 +33,15 @@ void Fault(std::string_view name) {
   if (name == "segv") WriteLowAddress();
   if (name == "intdiv") DivideByZero();
   if (name == "stack") ExhaustStack();
-  if (name == "oom") AllocateOnce();
+  if (name == "oom") AllocateFailing(Failing::Next);
+  if (name == "exhausted") AllocateFailing(Failing::Every);
 }
 
 }  // namespace
 
 void* operator new(std::size_t size) {
-  if (failNextAllocation) {
-    failNextAllocation = false;
+  if (failing != Failing::None) {
+    if (failing == Failing::Next) failing = Failing::None;
     throw std::bad_alloc();
   }
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -58,7 +61,7 @@ int main(int argc, char** argv) {
   const std::string_view where = argc > 1 ? argv[1] : "";
   const std::string_view fault = argc > 2 ? argv[2] : "";
   try {
-    if (where == "start") failNextAllocation = true;
+    if (where == "start") failing = Failing::Next;
     vetsi::StartProgram();
     if (where == "no-layer") vetsi::RemoveErrorLayer();
     if (where == "unguarded" || where == "no-layer") Fault(fault);

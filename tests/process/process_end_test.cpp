@@ -158,6 +158,8 @@ TEST(Faults, InsideTheDialoguesRegionTheyAreReported) {
                    " in module 'fault_probe'\\. Write of address 00000010\r\n"},
       {"intdiv", "EDivByZero: Division by zero\r\n"},
       {"oom", "EOutOfMemory: Out of memory\r\n"},
+      // Reporting an exhausted memory needs no memory.
+      {"exhausted", "EOutOfMemory: Out of memory\r\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = RunProgram({kProbe, "guarded", c.fault}, "");
