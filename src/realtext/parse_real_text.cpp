@@ -293,11 +293,45 @@ VETSI_STEP_INLINE bool ScanShortNumber(const Unit* p, const Unit* end, uint64_t&
   return true;
 }
 
+// The extended value of a number's integer and decimal exponent when the
+// digits fit in 64 bits and the result stays normal: the table steps on the
+// integers, then the sign. Returns false where the general path must take over
+// (a subnormal result, or one beyond the range, which raises there).
+VETSI_STEP_INLINE bool IntegerScaledToExtended(uint64_t n, int32_t exponent, bool negative,
+                                               Extended& out) {
+  const uint16_t sign = negative ? 0x8000 : 0;
+  if (n == 0) {
+    out = Extended::FromBits(sign, 0);
+    return true;
+  }
+  if (exponent >= PowerOfTenLimit || exponent <= -PowerOfTenLimit) return false;
+  const int shift = std::countl_zero(n);
+  steps::Scaled x{n << shift, 63 - shift};
+  if (exponent != 0) x = steps::ScaleSteps(x, exponent);
+  if (x.binaryExponent < 1 - kBias || x.binaryExponent > kBias) return false;
+  out = Extended::FromBits(static_cast<uint16_t>(sign | (x.binaryExponent + kBias)),
+                           x.significand);
+  return true;
+}
+
 template <typename Unit>
-ParsedReal ParseUnits(const Unit* text, size_t length) {
+[[gnu::noinline]] ParsedReal ParseAnyUnits(const Unit* text, size_t length) {
   const Scan scan = ScanText(text, length);
   if (scan.position != 0) return {scan.digits.Value(), scan.position};
   return {ValueOf(scan), 0};
+}
+
+template <typename Unit>
+VETSI_STEP_INLINE ParsedReal ParseUnits(const Unit* text, size_t length) {
+  uint64_t integer;
+  int32_t exponent;
+  bool negative;
+  Extended value;
+  if (ScanShortNumber(text, text + length, integer, exponent, negative) &&
+      IntegerScaledToExtended(integer, exponent, negative, value)) {
+    return {value, 0};
+  }
+  return ParseAnyUnits(text, length);
 }
 
 // Kept out of line: the usual number's path then needs no stack frame of its own.
