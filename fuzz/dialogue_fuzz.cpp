@@ -49,7 +49,7 @@ struct Ending {
 [[noreturn]] void Fail(const char* what, const Ending& got, const std::string& input) {
   std::fprintf(stderr, "%s\noutput: \"%s\", escaped %d (%s), status %d\ninput bytes:", what,
                got.out.c_str(), got.escaped, got.escapedMessage.c_str(), static_cast<int>(got.status));
-  for (unsigned char c : input) std::fprintf(stderr, " %02X", c);
+  for (char c : input) std::fprintf(stderr, " %02X", static_cast<unsigned char>(c));
   std::fprintf(stderr, "\n");
   std::abort();
 }
