@@ -131,7 +131,7 @@ inline std::vector<FormatCase> FormatCases() {
       c.significand = sig;
     } else {
       // An extended value of any normal exponent.
-      c.signExponent = static_cast<uint16_t>((draw.Bits() & 0x8000) | draw.Between(1, 0x7FFE));
+      c.signExponent = static_cast<uint16_t>((draw.Bits() & 0x8000) | static_cast<uint64_t>(draw.Between(1, 0x7FFE)));
       c.significand = draw.Bits() | 0x8000000000000000u;
     }
     cases.push_back(c);
