@@ -48,7 +48,8 @@ struct Ending {
 
 [[noreturn]] void Fail(const char* what, const Ending& got, const std::string& input) {
   std::fprintf(stderr, "%s\noutput: \"%s\", escaped %d (%s), status %d\ninput bytes:", what,
-               got.out.c_str(), got.escaped, got.escapedMessage.c_str(), static_cast<int>(got.status));
+               got.out.c_str(), got.escaped, got.escapedMessage.c_str(),
+               static_cast<int>(got.status));
   for (char c : input) std::fprintf(stderr, " %02X", static_cast<unsigned char>(c));
   std::fprintf(stderr, "\n");
   std::abort();
@@ -138,7 +139,9 @@ std::deque<ReadAnswer> HandOut(const std::string& input, unsigned mode, bool ref
     i += n;
     ++step;
   }
-  if (refuseOne) answers.insert(answers.begin() + static_cast<long>(input.size() % (answers.size() + 1)), {"", 6});
+  if (refuseOne)
+    answers.insert(answers.begin() + static_cast<long>(input.size() % (answers.size() + 1)),
+                   {"", 6});
   return answers;
 }
 
@@ -208,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Standard output of unknown type: nothing is written, nothing is read, and
     // the report's own failure leaves the dialogue.
     const Ending expected{"", true, "I/O error 105", -1};
-    if (!refused && !(got == expected)) Fail("an unusable output was not reported as 105", got, input);
+    if (!refused && !(got == expected))
+      Fail("an unusable output was not reported as 105", got, input);
   } else if (!refused && !(got == Model(input))) {
     const Ending expected = Model(input);
     std::fprintf(stderr, "expected: \"%s\", escaped %d\n", expected.out.c_str(), expected.escaped);

@@ -59,16 +59,26 @@ Outcome Ours(Op op, Extended a, Extended b) {
   auto ext = [](Extended x) { return Outcome{Fault::kNone, x.SignExponent(), x.Significand()}; };
   try {
     switch (op) {
-      case kMul: return ext(a * b);
-      case kDiv: return ext(a / b);
-      case kAdd: return ext(a + b);
-      case kSub: return ext(a - b);
-      case kRound: return ext(a.RoundToInteger());
-      case kToDouble: return {Fault::kNone, 0, BitsOf(a.ToDouble())};
-      case kFromDouble: return ext(Extended::FromDouble(DoubleOf(a.Significand())));
-      case kLess: return {Fault::kNone, 0, a < b};
-      case kEqual: return {Fault::kNone, 0, a == b};
-      default: std::abort();
+      case kMul:
+        return ext(a * b);
+      case kDiv:
+        return ext(a / b);
+      case kAdd:
+        return ext(a + b);
+      case kSub:
+        return ext(a - b);
+      case kRound:
+        return ext(a.RoundToInteger());
+      case kToDouble:
+        return {Fault::kNone, 0, BitsOf(a.ToDouble())};
+      case kFromDouble:
+        return ext(Extended::FromDouble(DoubleOf(a.Significand())));
+      case kLess:
+        return {Fault::kNone, 0, a < b};
+      case kEqual:
+        return {Fault::kNone, 0, a == b};
+      default:
+        std::abort();
     }
   } catch (const vetsi::EInvalidOp&) {
     return {Fault::kInvalid};
@@ -102,10 +112,10 @@ Fault FaultOf(uint16_t status) {
 // Each operation loads its operands (st0 = a, st1 = b), works, stores, and
 // reads the status word. fninit first: the control word is then 037F (every
 // fault masked, 64-bit precision, round to nearest) whatever ran before.
-#define X87_BINARY(insn)                                                                 \
-  __asm__ volatile("fninit\n\tfldt %[y]\n\tfldt %[x]\n\t" insn                          \
-                   "\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnstsw %[s]"                       \
-                   : [r] "=m"(result), [s] "=m"(status)                                 \
+#define X87_BINARY(insn)                                           \
+  __asm__ volatile("fninit\n\tfldt %[y]\n\tfldt %[x]\n\t" insn     \
+                   "\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnstsw %[s]" \
+                   : [r] "=m"(result), [s] "=m"(status)            \
                    : [x] "m"(x), [y] "m"(y))
 
 Outcome Unit(Op op, Extended a, Extended b) {
@@ -114,10 +124,18 @@ Outcome Unit(Op op, Extended a, Extended b) {
   uint16_t status = 0;
   uint64_t answer = 0;
   switch (op) {
-    case kMul: X87_BINARY("fmul %%st(1), %%st"); break;
-    case kDiv: X87_BINARY("fdiv %%st(1), %%st"); break;
-    case kAdd: X87_BINARY("fadd %%st(1), %%st"); break;
-    case kSub: X87_BINARY("fsub %%st(1), %%st"); break;
+    case kMul:
+      X87_BINARY("fmul %%st(1), %%st");
+      break;
+    case kDiv:
+      X87_BINARY("fdiv %%st(1), %%st");
+      break;
+    case kAdd:
+      X87_BINARY("fadd %%st(1), %%st");
+      break;
+    case kSub:
+      X87_BINARY("fsub %%st(1), %%st");
+      break;
     case kRound:
       __asm__ volatile("fninit\n\tfldt %[x]\n\tfrndint\n\tfstpt %[r]\n\tfnstsw %[s]"
                        : [r] "=m"(result), [s] "=m"(status)
@@ -148,7 +166,8 @@ Outcome Unit(Op op, Extended a, Extended b) {
       answer = op == kLess ? (status >> 8) & 1 : (status >> 14) & 1;
       break;
     }
-    default: std::abort();
+    default:
+      std::abort();
   }
   const Fault fault = FaultOf(status);
   if (fault != Fault::kNone) return {fault};

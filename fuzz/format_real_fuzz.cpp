@@ -82,7 +82,9 @@ const char* ShapeError(const Call& c, const std::string& t) {
   size_t i = t.find_first_not_of(' ');
   if (i == std::string::npos) return "only blanks";
   // The field, or what the text needs when that is more.
-  const auto length = [&](long need) { return static_cast<long>(t.size()) == (field > need ? field : need); };
+  const auto length = [&](long need) {
+    return static_cast<long>(t.size()) == (field > need ? field : need);
+  };
   if (t.size() > 255) return "longer than 255";
   const bool negative = c.value.SignBit();
   if (c.value.BiasedExponent() == 0x7FFF) {
@@ -135,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   char buffer[vetsi::FormatRealMaxLength];
   const int length = vetsi::FormatReal(c.width, c.decimals, c.value, buffer);
-  if (std::string(buffer, static_cast<size_t>(length)) != text) Fail("the buffer overload differs", c, text);
+  if (std::string(buffer, static_cast<size_t>(length)) != text)
+    Fail("the buffer overload differs", c, text);
   if (c.fromDouble && vetsi::FormatReal(c.width, c.decimals, c.asDouble) != text) {
     Fail("the double overload differs", c, text);
   }

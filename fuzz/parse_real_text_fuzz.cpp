@@ -38,10 +38,11 @@ using vetsi::Extended;
 constexpr size_t kMaxUnits = 64;
 
 const char16_t kTrickyUnits[16] = {
-    u'\uFF11', u'\uFF10', u'\u0660', u'\u0665',  // digits of other scripts
-    u'\u0135', u'\u0130', u'\u0139',             // low byte '5', '0', '9'
+    u'\uFF11', u'\uFF10', u'\u0660', u'\u0665',             // digits of other scripts
+    u'\u0135', u'\u0130', u'\u0139',                        // low byte '5', '0', '9'
     u'\u012E', u'\u0165', u'\u0145', u'\u012D', u'\u012B',  // low byte '.', 'e', 'E', '-', '+'
-    u'\u00A0', u'\u2212', u'\uFF0E', u'\u0120',  // no-break space, minus, full-width dot, low byte ' '
+    u'\u00A0', u'\u2212', u'\uFF0E', u'\u0120',  // no-break space, minus, full-width dot, low byte
+                                                 // ' '
 };
 
 std::u16string Decode(const uint8_t* data, size_t size) {
@@ -100,7 +101,8 @@ std::u16string DigitsBefore(const std::u16string& text, int position) {
 void CheckRejected(const std::u16string& text, const Outcome& o) {
   if (o.overflow) Fail("a rejected text raised EOverflow", text);
   const std::u16string digits = DigitsBefore(text, o.parsed.position);
-  const Extended expected = digits.empty() ? Extended() : Parse(std::u16string_view(digits)).parsed.value;
+  const Extended expected =
+      digits.empty() ? Extended() : Parse(std::u16string_view(digits)).parsed.value;
   if (!SameBits(o.parsed.value, expected)) Fail("a rejected text's value is not its digits", text);
 }
 
@@ -145,8 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes) {
     const std::string narrow(text.begin(), text.end());
     const Outcome n = Parse(std::string_view(narrow));
-    if (n.overflow != o.overflow ||
-        (!o.overflow && (n.parsed.position != position || !SameBits(n.parsed.value, o.parsed.value)))) {
+    if (n.overflow != o.overflow || (!o.overflow && (n.parsed.position != position ||
+                                                     !SameBits(n.parsed.value, o.parsed.value)))) {
       Fail("the byte and UTF-16 readings differ", text);
     }
   }

@@ -64,7 +64,8 @@ inline std::vector<std::string> ParseTexts() {
     }
     if (point == digits) t += '.';
     if (draw.Below(3) != 0) {
-      static const int64_t kCentres[] = {0, 0, 0, 20, 300, -300, 308, -308, -320, 4930, -4930, 4950, -4950, 5119};
+      static const int64_t kCentres[] = {0,    0,    0,    20,    300,  -300,  308,
+                                         -308, -320, 4930, -4930, 4950, -4950, 5119};
       const int64_t exponent = draw.Pick(kCentres) + draw.Between(-30, 30);
       t += draw.Below(2) ? 'e' : 'E';
       if (exponent < 0) {
@@ -95,8 +96,10 @@ struct FormatCase {
 // decimals around every switch of the layout.
 inline std::vector<FormatCase> FormatCases() {
   Draw draw(kSeed + 1);
-  static const int32_t kWidths[] = {-3, 0, 1, 8, 8, 8, 9, 10, 11, 12, 15, 20, 26, 27, 30, 40, 254, 255, 300};
-  static const int32_t kDecimals[] = {-1, -1, -7, 0, 1, 2, 3, 3, 3, 4, 5, 10, 16, 17, 18, 19, 20, 40, 216, 217, 300};
+  static const int32_t kWidths[] = {-3, 0,  1,  8,  8,  8,  9,   10,  11, 12,
+                                    15, 20, 26, 27, 30, 40, 254, 255, 300};
+  static const int32_t kDecimals[] = {-1, -1, -7, 0,  1,  2,  3,  3,   3,   4,  5,
+                                      10, 16, 17, 18, 19, 20, 40, 216, 217, 300};
   std::vector<FormatCase> cases;
   while (cases.size() < kFormatCases) {
     FormatCase c{draw.Pick(kWidths), draw.Pick(kDecimals), 0, 0};
@@ -131,7 +134,8 @@ inline std::vector<FormatCase> FormatCases() {
       c.significand = sig;
     } else {
       // An extended value of any normal exponent.
-      c.signExponent = static_cast<uint16_t>((draw.Bits() & 0x8000) | static_cast<uint64_t>(draw.Between(1, 0x7FFE)));
+      c.signExponent = static_cast<uint16_t>((draw.Bits() & 0x8000) |
+                                             static_cast<uint64_t>(draw.Between(1, 0x7FFE)));
       c.significand = draw.Bits() | 0x8000000000000000u;
     }
     cases.push_back(c);
@@ -141,7 +145,8 @@ inline std::vector<FormatCase> FormatCases() {
 
 inline std::string Hex(uint16_t signExponent, uint64_t significand) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04X:%016llX", signExponent, static_cast<unsigned long long>(significand));
+  std::snprintf(text, sizeof text, "%04X:%016llX", signExponent,
+                static_cast<unsigned long long>(significand));
   return text;
 }
 

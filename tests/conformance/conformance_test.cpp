@@ -88,7 +88,8 @@ TEST(Conformance, WritingGivesTheVectorsText) {
     const size_t open = line.find('"'), close = line.rfind('"');
     const std::string expected = line.substr(open + 1, close - open - 1);
     const std::string ours = FormatReal(width, decimals, ParseHex(hex));
-    EXPECT_EQ(ours, expected) << "width " << width << ", decimals " << decimals << ", value " << hex;
+    EXPECT_EQ(ours, expected) << "width " << width << ", decimals " << decimals << ", value "
+                              << hex;
     if (ours != expected && ++failures == 10) FAIL() << "stopping after 10 differences";
   }
 }

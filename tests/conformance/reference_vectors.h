@@ -41,7 +41,8 @@ inline std::string ReferenceVectors() {
   for (const FormatCase& c : FormatCases()) {
     const long double x = x87::FromBits({c.signExponent, c.significand});
     out += "F " + std::to_string(c.width) + " " + std::to_string(c.decimals) + " " +
-           Hex(c.signExponent, c.significand) + " \"" + x87::Format(c.width, c.decimals, x) + "\"\n";
+           Hex(c.signExponent, c.significand) + " \"" + x87::Format(c.width, c.decimals, x) +
+           "\"\n";
   }
   return out;
 }

@@ -57,9 +57,9 @@ struct Input {
 struct RunResult {
   std::string out;
   std::string err;
-  int status = -1;          // exit status, or -1 if the program did not exit
-  long peakKiB = 0;         // the program's peak resident set
-  uint64_t bytesRead = 0;   // input bytes the program took out of the pipe
+  int status = -1;         // exit status, or -1 if the program did not exit
+  long peakKiB = 0;        // the program's peak resident set
+  uint64_t bytesRead = 0;  // input bytes the program took out of the pipe
   bool hung = false;
 };
 
