@@ -1,30 +1,18 @@
 // Unsigned integer helpers wider than 64 bits, for the exact integer fast
-// paths of the conversions. Uses the compiler's 128-bit type where there is
-// one and portable 32-bit halves elsewhere (32-bit targets).
+// paths of the conversions: the bit length of a product and its rounding
+// shift, on top of the extended arithmetic's 128-bit helpers.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
+#include "extended/wide_int.h"
+
 namespace vetsi::bits128 {
 
-struct U128 {
-  uint64_t hi;
-  uint64_t lo;
-};
-
-inline U128 Multiply(uint64_t a, uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-  return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
-#else
-  const uint64_t aLo = a & 0xFFFFFFFFu, aHi = a >> 32;
-  const uint64_t bLo = b & 0xFFFFFFFFu, bHi = b >> 32;
-  const uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
-  const uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
-  return {hh + (lh >> 32) + (hl >> 32) + (mid >> 32), (mid << 32) | (ll & 0xFFFFFFFFu)};
-#endif
-}
+// The product and its pair of words are the extended arithmetic's own.
+using wide::Multiply;
+using wide::U128;
 
 // Count of significant bits (0 for 0).
 inline int BitLength(U128 x) {
