@@ -281,10 +281,13 @@ VETSI_STEP_INLINE bool ScanShortNumber(const Unit* p, const Unit* end, uint64_t&
       ++p;
     }
     const Unit* const first = p;
+    // Unsigned: a run longer than four digits may wrap, but is refused below.
+    uint32_t magnitude = 0;
     for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
-      written = written * 10 + static_cast<int32_t>(digit);
+      magnitude = magnitude * 10 + digit;
     }
     if (p == first || p - first > 4) return false;
+    written = static_cast<int32_t>(magnitude);
     if (exponentNegative) written = -written;
   }
   if (p != end) return false;
