@@ -113,9 +113,7 @@ void RaiseByReason(ErrorReason reason, const void* raiseAddress) {
   }
   if (tableReason) {
     const TExceptRec& row = ErrorKindRow(reason);
-    std::unique_ptr<Exception> error = MakeError(row.kind, std::string(row.message));
-    error->SetRaiseAddress(raiseAddress);
-    error->Raise();
+    RaiseKind(row.kind, std::string(row.message), raiseAddress);
   }
   // Reason 0 and every reason beyond the table: the pending I/O status.
   const int32_t code = ioStatus.take != nullptr ? ioStatus.take() : 0;
