@@ -1,6 +1,6 @@
 #include "console/io_status.h"
 
-#include "errors/error_layer.h"
+#include "error_layer/error_layer.h"
 #include "vetsi/errors.h"
 
 namespace vetsi {

@@ -6,11 +6,11 @@
 
 #include "console/console_stream.h"
 #include "console/io_status.h"
-#include "errors/error_layer.h"
+#include "error_layer/error_layer.h"
 #include "platform/codepage.h"
 #include "process/process.h"
-#include "realtext/read_real.h"
-#include "realtext/write_real.h"
+#include "console/read_real.h"
+#include "console/write_real.h"
 #include "vetsi/realtext.h"
 
 namespace vetsi {

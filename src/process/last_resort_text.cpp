@@ -1,6 +1,6 @@
 #include "process/last_resort_text.h"
 
-#include "errors/address_text.h"
+#include "error_layer/address_text.h"
 #include "platform/codepage.h"
 
 namespace vetsi {

@@ -5,9 +5,9 @@
 
 #include "console/console_stream.h"
 #include "console/io_status.h"
-#include "errors/address_text.h"
-#include "errors/error_layer.h"
-#include "platform/faults_posix.h"
+#include "error_layer/address_text.h"
+#include "error_layer/error_layer.h"
+#include "platform/faults.h"
 #include "platform/platform.h"
 #include "process/last_resort_text.h"
 

@@ -9,8 +9,8 @@
 #include "console/console_stream.h"
 #include "console/io_status.h"
 #include "platform/memory_platform.h"
-#include "realtext/read_real.h"
-#include "realtext/write_real.h"
+#include "console/read_real.h"
+#include "console/write_real.h"
 #include "vetsi/errors.h"
 
 namespace vetsi {

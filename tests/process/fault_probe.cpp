@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "dialogue/dialogue.h"
-#include "errors/error_layer.h"
-#include "errors/real_faults.h"
+#include "error_layer/error_layer.h"
+#include "error_layer/real_faults.h"
 #include "process/process.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "errors/real_faults.h"
+#include "error_layer/real_faults.h"
 #include "process/run_program.h"
 
 namespace vetsi {

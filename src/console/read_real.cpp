@@ -1,4 +1,4 @@
-#include "realtext/read_real.h"
+#include "console/read_real.h"
 
 #include <cstdint>
 #include <string_view>

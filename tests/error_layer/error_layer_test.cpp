@@ -1,7 +1,7 @@
 // The error layer inside one process: numbered errors with the layer present
 // and absent, the objects kept for an exhausted memory, the messages made from
 // exception records, and real processor faults inside a guarded region.
-#include "errors/error_layer.h"
+#include "error_layer/error_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <new>
 #include <string>
 
-#include "errors/address_text.h"
-#include "errors/real_faults.h"
+#include "error_layer/address_text.h"
+#include "error_layer/real_faults.h"
 
 // A test-only allocation failure: while set, every operator new fails.
 namespace {

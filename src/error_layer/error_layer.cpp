@@ -1,11 +1,11 @@
-#include "errors/error_layer.h"
+#include "error_layer/error_layer.h"
 
 #include <cfenv>
 #include <cstdlib>
 #include <initializer_list>
 #include <string_view>
 
-#include "errors/address_text.h"
+#include "error_layer/address_text.h"
 
 namespace vetsi {
 namespace {

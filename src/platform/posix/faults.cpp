@@ -1,6 +1,6 @@
 // Synchronous signals turned into the fault records of the program's original
 // platform, with its exception codes.
-#include "platform/faults_posix.h"
+#include "platform/faults.h"
 
 #include <dlfcn.h>
 #include <setjmp.h>

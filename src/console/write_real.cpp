@@ -1,4 +1,4 @@
-#include "realtext/write_real.h"
+#include "console/write_real.h"
 
 #include <array>
 

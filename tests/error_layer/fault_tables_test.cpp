@@ -1,4 +1,4 @@
-#include "errors/fault_tables.h"
+#include "error_layer/fault_tables.h"
 
 #include <gtest/gtest.h>
 

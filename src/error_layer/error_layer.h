@@ -10,8 +10,8 @@
 #include <string>
 #include <type_traits>
 
-#include "errors/fault_tables.h"
-#include "platform/faults_posix.h"
+#include "error_layer/fault_tables.h"
+#include "platform/faults.h"
 #include "vetsi/errors.h"
 
 namespace vetsi {
