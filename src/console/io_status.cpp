@@ -1,5 +1,6 @@
 #include "console/io_status.h"
 
+#include "compiler.h"
 #include "error_layer/error_layer.h"
 #include "vetsi/errors.h"
 
@@ -24,6 +25,6 @@ const bool ioStatusConnected =
     (ConnectIoStatus({[] { return IoStatus; }, &TakeIoStatus, &IoErrorMessage}), true);
 }  // namespace
 
-void RaisePendingIoStatus() { RaiseByReason(kReasonIoError, __builtin_return_address(0)); }
+void RaisePendingIoStatus() { RaiseByReason(kReasonIoError, VETSI_RETURN_ADDRESS()); }
 
 }  // namespace vetsi

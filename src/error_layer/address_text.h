@@ -23,10 +23,12 @@ constexpr void WriteAddressDigits(uintptr_t address, char* out) {
   }
 }
 
-// A module is named by its file name: the part of its path after the last "/".
-constexpr std::string_view ModuleFileName(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+// A module is named by its file name: the part of its path after the last of
+// the `separators` (the whole path when it has none).
+constexpr std::u16string_view ModuleFileName(std::u16string_view path,
+                                             std::u16string_view separators) {
+  const size_t last = path.find_last_of(separators);
+  return last == std::u16string_view::npos ? path : path.substr(last + 1);
 }
 
 }  // namespace vetsi

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "error_layer/address_text.h"
+#include "platform/codepage.h"
 
 namespace vetsi {
 namespace {
@@ -63,8 +64,9 @@ std::string AccessViolationMessage(const ExceptionRecord& record) {
   const std::string dataAddress = AddressText(record.parameters[1]);
   platform::ModuleInfo module;
   if (platform::FindModule(record.address, module)) {
-    return Fill(kAccessViolationInModule,
-                {faultAddress, ModuleFileName(module.path), access, dataAddress});
+    const std::string name =
+        platform::EncodeAnsi(ModuleFileName(module.path, platform::kNameSeparators));
+    return Fill(kAccessViolationInModule, {faultAddress, name, access, dataAddress});
   }
   return Fill(kAccessViolationNoModule, {faultAddress, access, dataAddress});
 }

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "compiler.h"
 #include "extended/wide_int.h"
 #include "vetsi/realtext.h"
 
@@ -40,18 +41,6 @@ constexpr uint64_t kHalf = 0x8000000000000000u;  // `extra` of exactly one half
 constexpr int32_t kBias = 0x3FFF;
 constexpr int32_t kMaxExponent = 0x7FFF;  // infinities and NaNs
 constexpr uint16_t kSignMask = 0x8000;
-
-#if defined(__GNUC__) || defined(__clang__)
-#define VETSI_COLD __attribute__((cold, noinline))
-#define VETSI_INLINE inline __attribute__((always_inline))
-#define VETSI_LIKELY(x) __builtin_expect(!!(x), 1)
-#define VETSI_UNLIKELY(x) __builtin_expect(!!(x), 0)
-#else
-#define VETSI_COLD
-#define VETSI_INLINE inline
-#define VETSI_LIKELY(x) (x)
-#define VETSI_UNLIKELY(x) (x)
-#endif
 
 [[noreturn]] VETSI_COLD void RaiseOverflow() { throw EOverflow(); }
 [[noreturn]] VETSI_COLD void RaiseZeroDivide() { throw EZeroDivide(); }

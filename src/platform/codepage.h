@@ -1,6 +1,7 @@
-// The code pages of this platform: UTF-8 serves as the ANSI and the OEM code
-// page. ASCII text is its own bytes, and a byte of 128 or more never decodes to
-// an ASCII character.
+// The system's code pages: the ANSI code page, in which the console streams
+// write text and read numbers, and the OEM code page of the last-resort text.
+// Windows has both, read once at start-up; on POSIX UTF-8 serves as either.
+// Every code page writes ASCII text as its own bytes.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +11,8 @@
 
 namespace vetsi::platform {
 
-// The system's code page identifier for UTF-8.
-inline constexpr uint32_t kAnsiCodePage = 65001;
-
-// Text to bytes. A lone surrogate, which UTF-8 cannot carry, becomes the code
-// page's default character U+FFFD.
+// Text to bytes, converted without flags: a character the code page lacks
+// (for UTF-8: a lone surrogate) becomes the code page's default character.
 std::string EncodeAnsi(std::u16string_view text);
 
 // The same into `out`, which must have room for kMaxBytesPerUnit bytes for
@@ -22,10 +20,13 @@ std::string EncodeAnsi(std::u16string_view text);
 // nothing, for texts that must go out while memory is exhausted.
 inline constexpr size_t kMaxBytesPerUnit = 3;
 size_t EncodeAnsi(std::u16string_view text, char* out);
+// The same in the OEM code page.
+size_t EncodeOem(std::u16string_view text, char* out);
 
 // Bytes to text, appended to `out`, which must have room for `count` units (a
 // byte never yields more than one unit). Returns the number of units written.
-// Every byte that is not part of a well-formed sequence becomes U+FFFD.
+// A byte that is not part of a well-formed sequence becomes the code page's
+// default character (U+FFFD for UTF-8), never an ASCII one.
 size_t DecodeAnsi(const uint8_t* bytes, size_t count, char16_t* out);
 
 }  // namespace vetsi::platform

@@ -1,12 +1,14 @@
-// Processor faults as the program's original platform reports them. A
-// synchronous signal (a bad memory access, a division by zero, an illegal
-// instruction, an exhausted stack) becomes a record with that platform's
-// exception code, the address of the faulting instruction and the code's
-// parameters, and goes either to the innermost recovery point or, when there is
-// none, to the handler of last resort.
+// Processor faults as Windows, the program's original platform, reports them.
+// A fault (a bad memory access, a division by zero, an illegal instruction, an
+// exhausted stack) becomes a record with that platform's exception code, the
+// address of the faulting instruction and the code's parameters, and goes
+// either to the innermost recovery point or, when there is none, to the
+// handler of last resort. On POSIX the faults arrive as synchronous signals,
+// on Windows as exceptions.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vetsi::platform {
 
@@ -17,15 +19,18 @@ struct FaultRecord {
   uintptr_t parameters[2] = {0, 0};
 };
 
-// Called, on the fault's own alternate stack, for a fault that no recovery
-// point takes. It must not return.
+// Called, on a stack of its own, for a fault that no recovery point takes. It
+// must not return.
 using UnhandledFault = void (*)(const FaultRecord& fault);
 
-// Takes over the synchronous fault signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// SIGTRAP, SIGSYS) with an alternate stack, so that an exhausted stack can
-// still be reported. The same signal sent by another process is no fault: it
-// keeps the system's default action. The program's path (ProgramModule) is
-// read here, so that a fault later finds it ready.
+// Takes over the faults, with a stack of its own for the last resort, so that
+// an exhausted stack can still be reported. On POSIX these are the synchronous
+// fault signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS); the same
+// signal sent by another process is no fault and keeps the system's default
+// action. On Windows they are every exception the system raises, through a
+// vectored handler; C++ exceptions and the informational codes that system
+// libraries raise and handle themselves pass on. The program's path
+// (ProgramModule) is read here, so that a fault later finds it ready.
 void InstallFaultHandlers(UnhandledFault unhandled);
 // Gives the signals and the alternate stack back to what they were before.
 void RemoveFaultHandlers();
@@ -37,15 +42,22 @@ bool RunWithFaultRecovery(void (*body)(void* context), void* context, FaultRecor
 
 // The loaded module that holds an address: its base and the path of its file
 // (for the program itself the executable's real path as the system reports it
-// for the running process, not the name it was started by). The path stays
-// valid for the life of the process. Allocates nothing.
+// for the running process, not the name it was started by), in UTF-16. The
+// path stays valid for the life of the process. Allocates nothing.
 struct ModuleInfo {
   uintptr_t base = 0;
-  const char* path = nullptr;
+  std::u16string_view path;
 };
 bool FindModule(uintptr_t address, ModuleInfo& module);
 
 // The program's own module, as FindModule gives it for an address inside it.
 ModuleInfo ProgramModule();
+
+// What ends the directory part of a module's path: the last-resort text names
+// the module after the last of kDirectorySeparators, the access-violation
+// message after the last of kNameSeparators, which on Windows adds the colon
+// of a drive. On POSIX both are "/"; on Windows "\" and "\:" (either character).
+extern const std::u16string_view kDirectorySeparators;
+extern const std::u16string_view kNameSeparators;
 
 }  // namespace vetsi::platform

@@ -1,15 +1,18 @@
 // The operating-system layer. Everything the program asks of the system goes
-// through `Platform`: the real implementation talks to POSIX, an in-memory one
-// lets tests play the system (short reads, refused reads and writes, any device
-// type). The answers are given in the numbering of the program's original
-// platform, so that an error text reads the same on every system.
+// through `Platform`: the real implementation talks to the system the program
+// is built for (POSIX or Windows), an in-memory one lets tests play the system
+// (short reads, refused reads and writes, any device type). The answers are
+// given in the numbering of Windows, the program's original platform: there
+// they are the system's own, on POSIX they are mapped, so that an error text
+// reads the same on every system.
 #pragma once
 
 #include <cstdint>
 
 namespace vetsi::platform {
 
-using Handle = int;
+// A descriptor on POSIX, a handle on Windows: wide enough for either.
+using Handle = intptr_t;
 
 enum class StdStream : uint8_t { Input, Output, Error };
 
@@ -17,7 +20,7 @@ enum class StdStream : uint8_t { Input, Output, Error };
 // (a terminal, the null device) makes output go out at every statement's end.
 enum class DeviceType : uint8_t { Unknown, Character, Disk, Pipe, Other };
 
-// Error codes handed to the program, in its original platform's numbering.
+// Error codes handed to the program, in Windows numbering.
 inline constexpr int32_t kInvalidFunction = 1;
 inline constexpr int32_t kFileNotFound = 2;
 inline constexpr int32_t kTooManyOpenFiles = 4;
@@ -52,9 +55,14 @@ class Platform {
   ~Platform() = default;
 };
 
-// The platform in use: the POSIX one unless a test has put another in place.
+// The platform in use: the real one unless a test has put another in place.
 Platform& System();
-// Puts `platform` in place (nullptr: back to the POSIX one). For tests.
+// Puts `platform` in place (nullptr: back to the real one). For tests.
 void UseSystem(Platform* platform);
+
+// Whether the system hands a non-zero exit status to the process's parent as
+// it is. POSIX keeps only the low 8 bits (256 would read as success); Windows
+// keeps all 32.
+bool KeepsExitStatus(int32_t status);
 
 }  // namespace vetsi::platform

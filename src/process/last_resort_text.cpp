@@ -33,6 +33,10 @@ class Appender {
     for (size_t i = 0; i < units; ++i) Unit(decoded[i]);
   }
 
+  void Wide(std::u16string_view part) {
+    for (char16_t unit : part) Unit(unit);
+  }
+
   void Unit(char16_t unit) {
     if (text_.length < kLastResortCapacity) text_.units[text_.length++] = unit;
   }
@@ -56,7 +60,7 @@ void BuildRuntimeErrorText(int32_t number, uintptr_t address,
   WriteAddressDigits(address, text + kAddressStart);
 }
 
-void BuildLastResortText(std::string_view kindName, std::string_view moduleName,
+void BuildLastResortText(std::string_view kindName, std::u16string_view moduleName,
                          uintptr_t shownAddress, std::string_view message, LastResortText& text) {
   char address[kAddressDigits];
   WriteAddressDigits(shownAddress, address);
@@ -64,7 +68,7 @@ void BuildLastResortText(std::string_view kindName, std::string_view moduleName,
   out.Ascii("Exception ");
   out.Ascii(kindName);
   out.Ascii(" in module ");
-  out.Ansi(moduleName);
+  out.Wide(moduleName);
   out.Ascii(" at ");
   out.Ascii(std::string_view(address, kAddressDigits));
   out.Ascii(".\r\n");
@@ -75,7 +79,7 @@ void BuildLastResortText(std::string_view kindName, std::string_view moduleName,
 
 size_t EncodeOem(const LastResortText& text, char (&bytes)[kLastResortBytes]) {
   static_assert(kLastResortBytes >= platform::kMaxBytesPerUnit * kLastResortCapacity);
-  return platform::EncodeAnsi(std::u16string_view(text.units, text.length), bytes);
+  return platform::EncodeOem(std::u16string_view(text.units, text.length), bytes);
 }
 
 }  // namespace vetsi

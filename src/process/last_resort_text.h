@@ -24,13 +24,13 @@ struct LastResortText {
   char16_t units[kLastResortCapacity];
   size_t length = 0;
 };
-// `moduleName` and `message` are text in the ANSI code page.
-void BuildLastResortText(std::string_view kindName, std::string_view moduleName,
+// `message` is text in the ANSI code page.
+void BuildLastResortText(std::string_view kindName, std::u16string_view moduleName,
                          uintptr_t shownAddress, std::string_view message, LastResortText& text);
 
-// The text in the OEM code page (UTF-8 here) into `bytes`, which holds three
-// bytes for every unit; returns the byte count. A lone surrogate becomes the
-// code page's default character.
+// The text in the OEM code page into `bytes`, which holds three bytes for every
+// unit; returns the byte count. A character the code page lacks becomes its
+// default character.
 inline constexpr size_t kLastResortBytes = 3 * kLastResortCapacity;
 size_t EncodeOem(const LastResortText& text, char (&bytes)[kLastResortBytes]);
 

@@ -26,6 +26,8 @@ constexpr int32_t kUnhandledErrorNumber = 217;
 constexpr uintptr_t kCodeOffset = 0x1000;
 
 bool numberedEnding = false;
+// The exit status of a failure whose number the system would not keep.
+constexpr int32_t kLostStatus = 255;
 
 // How far start-up has come: the end undoes only what it did.
 enum class StartedUpTo { Nothing, Streams, ErrorLayer };
@@ -43,8 +45,8 @@ void StartStreams() {
   ConsoleIn.Reset();
   ConsoleOut.Reset();
   ConsoleErr.Reset();
-  // The code page is fixed (UTF-8); the process-wide settings of the system
-  // (what a broken pipe or a file-size limit does to a write) belong here.
+  // The system's process-wide settings: its code pages, and what a broken
+  // pipe or a file-size limit does to a write.
   platform::System().PrepareProcess();
 }
 
@@ -117,9 +119,9 @@ void CheckStandardOutput(const void* address) {
 
 }  // namespace
 
-int ProcessExitStatus(int32_t status, bool numbered) {
+int32_t ProcessExitStatus(int32_t status, bool numbered) {
   if (status == 0 && !numbered) return 0;
-  return status > 0 && status <= 255 ? status : 255;
+  return status != 0 && platform::KeepsExitStatus(status) ? status : kLostStatus;
 }
 
 void StartProgram() {
@@ -207,7 +209,8 @@ void ReportUnhandled(const TObject& object, const void* address) {
   }
   const auto* error = dynamic_cast<const Exception*>(&object);
   LastResortText text;
-  BuildLastResortText(object.KindName(), ModuleFileName(module.path), shown,
+  BuildLastResortText(object.KindName(),
+                      ModuleFileName(module.path, platform::kDirectorySeparators), shown,
                       error != nullptr ? std::string_view(error->MessageText()) : "", text);
 
   // What standard output holds goes out before the report; a failure there is

@@ -41,11 +41,12 @@ void StartProgram();
 // Ends the process with a run-time error number, its text naming `address`.
 [[noreturn]] void EndWithErrorNumber(int32_t number, const void* address);
 
-// The exit status the system is given for a status of the program. POSIX
-// keeps only the low 8 bits of a status, so a number outside 0 to 255 would
-// come out as another one, 256 even as 0 (success): every such number ends
-// with 255 instead. A numbered ending never ends with 0 either: its number 0
-// (an I/O error raised with nothing pending) also gives 255.
-int ProcessExitStatus(int32_t status, bool numberedEnding);
+// The exit status the system is given for a status of the program. Windows
+// keeps all 32 bits, so every number goes through whole. POSIX keeps only the
+// low 8 bits of a status, so a number outside 1 to 255 would come out as
+// another one, 256 even as 0 (success): every such number ends with 255
+// instead. A numbered ending never ends with 0 either: its number 0 (an I/O
+// error raised with nothing pending) also gives 255.
+int32_t ProcessExitStatus(int32_t status, bool numberedEnding);
 
 }  // namespace vetsi

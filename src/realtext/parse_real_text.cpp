@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compiler.h"
 #include "powers_of_ten.h"
 #include "scale_steps.h"
 #include "vetsi/realtext.h"
@@ -47,7 +48,7 @@ struct DigitState {
       while (end - p >= 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        if constexpr (std::endian::native == std::endian::big) word = ByteSwap64(word);
         const int taken = LeadingDigitBytes(word);
         if (count + taken > 19) break;
         if (taken == 8) {
@@ -144,7 +145,7 @@ struct Scan {
 };
 
 template <typename Unit>
-VETSI_STEP_INLINE Scan ScanText(const Unit* text, size_t length) {
+VETSI_INLINE Scan ScanText(const Unit* text, size_t length) {
   Scan scan;
   if (length == 0) {
     scan.position = 1;
@@ -203,8 +204,8 @@ Extended ValueOf(const Scan& scan) {
 // to 53 bits. Returns false (and the general path takes over) where the
 // extended value would leave the normal range, or the double would be
 // subnormal or overflow.
-VETSI_STEP_INLINE bool IntegerScaledToDouble(uint64_t n, int32_t exponent, bool negative,
-                                             double& out) {
+VETSI_INLINE bool IntegerScaledToDouble(uint64_t n, int32_t exponent, bool negative,
+                                        double& out) {
   const uint64_t sign = negative ? uint64_t{1} << 63 : 0;
   if (n == 0) {
     out = std::bit_cast<double>(sign);
@@ -234,8 +235,8 @@ VETSI_STEP_INLINE bool IntegerScaledToDouble(uint64_t n, int32_t exponent, bool 
 // the text to the full scan (more digits, long exponents, rejections), which
 // finds the same values for every text taken here.
 template <typename Unit>
-VETSI_STEP_INLINE bool ScanShortNumber(const Unit* p, const Unit* end, uint64_t& integer,
-                                       int32_t& exponent, bool& negative) {
+VETSI_INLINE bool ScanShortNumber(const Unit* p, const Unit* end, uint64_t& integer,
+                                  int32_t& exponent, bool& negative) {
   while (p != end && *p == Unit(' ')) ++p;
   negative = false;
   if (p != end && (*p == Unit('-') || *p == Unit('+'))) {
@@ -252,7 +253,7 @@ VETSI_STEP_INLINE bool ScanShortNumber(const Unit* p, const Unit* end, uint64_t&
       while (end - p >= 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        if constexpr (std::endian::native == std::endian::big) word = ByteSwap64(word);
         if (DigitState::LeadingDigitBytes(word) != 8) break;
         n = n * 100000000 + DigitState::EightDigitsValue(word);
         p += 8;
@@ -300,8 +301,8 @@ VETSI_STEP_INLINE bool ScanShortNumber(const Unit* p, const Unit* end, uint64_t&
 // digits fit in 64 bits and the result stays normal: the table steps on the
 // integers, then the sign. Returns false where the general path must take over
 // (a subnormal result, or one beyond the range, which raises there).
-VETSI_STEP_INLINE bool IntegerScaledToExtended(uint64_t n, int32_t exponent, bool negative,
-                                               Extended& out) {
+VETSI_INLINE bool IntegerScaledToExtended(uint64_t n, int32_t exponent, bool negative,
+                                          Extended& out) {
   const uint16_t sign = negative ? 0x8000 : 0;
   if (n == 0) {
     out = Extended::FromBits(sign, 0);
@@ -318,14 +319,14 @@ VETSI_STEP_INLINE bool IntegerScaledToExtended(uint64_t n, int32_t exponent, boo
 }
 
 template <typename Unit>
-[[gnu::noinline]] ParsedReal ParseAnyUnits(const Unit* text, size_t length) {
+VETSI_NOINLINE ParsedReal ParseAnyUnits(const Unit* text, size_t length) {
   const Scan scan = ScanText(text, length);
   if (scan.position != 0) return {scan.digits.Value(), scan.position};
   return {ValueOf(scan), 0};
 }
 
 template <typename Unit>
-VETSI_STEP_INLINE ParsedReal ParseUnits(const Unit* text, size_t length) {
+VETSI_INLINE ParsedReal ParseUnits(const Unit* text, size_t length) {
   uint64_t integer;
   int32_t exponent;
   bool negative;
@@ -339,7 +340,7 @@ VETSI_STEP_INLINE ParsedReal ParseUnits(const Unit* text, size_t length) {
 
 // Kept out of line: the usual number's path then needs no stack frame of its own.
 template <typename Unit>
-[[gnu::noinline]] ParsedDouble ParseAnyUnitsToDouble(const Unit* text, size_t length) {
+VETSI_NOINLINE ParsedDouble ParseAnyUnitsToDouble(const Unit* text, size_t length) {
   const Scan scan = ScanText(text, length);
   if (scan.position != 0) return {scan.digits.Value().ToDouble(), scan.position};
   double value;
@@ -398,7 +399,7 @@ ParsedReal ParseRealText(std::string_view text) {
 }
 
 template <typename Unit>
-VETSI_STEP_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
+VETSI_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
   uint64_t integer;
   int32_t exponent;
   bool negative;

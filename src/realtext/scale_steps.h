@@ -6,15 +6,9 @@
 
 #include <cstdint>
 
+#include "compiler.h"
 #include "exact_int.h"
 #include "powers_of_ten.h"
-
-// Small and hot: inlined into their callers, their results stay in registers.
-#if defined(__GNUC__) || defined(__clang__)
-#define VETSI_STEP_INLINE inline __attribute__((always_inline))
-#else
-#define VETSI_STEP_INLINE inline
-#endif
 
 namespace vetsi::steps {
 
@@ -31,7 +25,7 @@ struct Rounded {
 // The 128-by-64-bit division uses d's precomputed reciprocal: two products and
 // at most two corrections, several times faster than a divide instruction
 // (Moller and Granlund, "Improved division by invariant integers").
-VETSI_STEP_INLINE Rounded DivideSignificands(uint64_t a, uint64_t d, uint64_t reciprocal) {
+VETSI_INLINE Rounded DivideSignificands(uint64_t a, uint64_t d, uint64_t reciprocal) {
   // a * 2^63 / d when a >= d, a * 2^64 / d otherwise: a quotient of 64 bits
   // with its top bit set. The corrections and the rounding go either way about
   // as often as not, so they are arithmetic rather than branches.
@@ -62,7 +56,7 @@ VETSI_STEP_INLINE Rounded DivideSignificands(uint64_t a, uint64_t d, uint64_t re
 
 // a * b for significands with their top bits set, rounded to 64 bits as the
 // extended multiplication rounds; the exact product has 127 or 128 bits.
-VETSI_STEP_INLINE Rounded MultiplySignificands(uint64_t a, uint64_t b) {
+VETSI_INLINE Rounded MultiplySignificands(uint64_t a, uint64_t b) {
   const bits128::U128 p = bits128::Multiply(a, b);
   const uint64_t top = p.hi >> 63;
   const uint64_t kept = top != 0 ? p.hi : (p.hi << 1) | (p.lo >> 63);
@@ -91,7 +85,7 @@ struct Scaled {
 // and dividing only shrinks the value, so a result within the normal range of
 // the extended format means no step left it, and such a result is exact to
 // the bit; the caller checks the range.
-VETSI_STEP_INLINE Scaled ScaleSteps(Scaled x, int32_t exponent) {
+VETSI_INLINE Scaled ScaleSteps(Scaled x, int32_t exponent) {
   const bool divide = exponent < 0;
   const uint32_t m = static_cast<uint32_t>(divide ? -exponent : exponent);
   const auto step = [&](const Extended& power, uint64_t reciprocal) {

@@ -38,6 +38,8 @@ struct LastResort {
   ExceptionRecord record;
 };
 int32_t ioStatus = 0;
+// This test's own file name, as the messages name it.
+const std::string kModule = std::string("error_layer_test") + VETSI_EXE_SUFFIX;
 
 const IoStatusLinks kTestIoStatus = {
     [] { return ioStatus; },
@@ -182,11 +184,11 @@ TEST_F(ErrorLayer, AccessViolationNamesTheModuleAndTheAccess) {
   };
   const Case cases[] = {
       {inProgram, 1,
-       "Access violation at address " + at +
-           " in module 'error_layer_test'. Write of address 00000010"},
+       "Access violation at address " + at + " in module '" + kModule +
+           "'. Write of address 00000010"},
       {inProgram, 0,
-       "Access violation at address " + at +
-           " in module 'error_layer_test'. Read of address 00000010"},
+       "Access violation at address " + at + " in module '" + kModule +
+           "'. Read of address 00000010"},
       // Lies in no module.
       {0x00A1B2C3, 1, "Access violation at address 00A1B2C3. Write of address 00000010"},
   };
@@ -238,12 +240,12 @@ TEST_F(ErrorLayer, RealFaultsInAGuardedRegion) {
   const std::string segv = FaultOf(&WriteLowAddress);
   EXPECT_TRUE(segv.starts_with("EAccessViolation: Access violation at address ")) << segv;
 #if defined(__x86_64__) || defined(__i386__)
-  EXPECT_TRUE(segv.ends_with(" in module 'error_layer_test'. Write of address 00000010")) << segv;
+  EXPECT_TRUE(segv.ends_with(" in module '" + kModule + "'. Write of address 00000010")) << segv;
 #else
   // Only x86 tells the kind of access; elsewhere every bad access is a read.
   // (s390x reports the data address only to its page.)
-  EXPECT_TRUE(segv.ends_with(" in module 'error_layer_test'. Read of address 00000010") ||
-              segv.ends_with(" in module 'error_layer_test'. Read of address 00000000"))
+  EXPECT_TRUE(segv.ends_with(" in module '" + kModule + "'. Read of address 00000010") ||
+              segv.ends_with(" in module '" + kModule + "'. Read of address 00000000"))
       << segv;
 #endif
   if (kDivisionTraps) {

@@ -84,6 +84,9 @@ size_t EncodeAnsi(std::u16string_view text, char* out) {
   return count;
 }
 
+// UTF-8 is the OEM code page as well.
+size_t EncodeOem(std::u16string_view text, char* out) { return EncodeAnsi(text, out); }
+
 size_t DecodeAnsi(const uint8_t* bytes, size_t count, char16_t* out) {
   size_t written = 0;
   size_t i = 0;

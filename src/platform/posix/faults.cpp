@@ -8,8 +8,12 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <string_view>
+
+#include "platform/codepage.h"
 
 // The program's own image, from the linker: its ELF header (the base of the
 // module) and the end of its data.
@@ -218,17 +222,21 @@ void OnFault(int signo, siginfo_t* info, void* context) {
   signal(signo, SIG_DFL);  // not reached: the handler of last resort ends the process
 }
 
-const char* ProgramPath() {
+std::u16string_view ProgramPath() {
   // Read once, at the first need: InstallFaultHandlers asks, so that a fault
   // later finds it ready.
-  static char path[4096];
+  static char16_t path[4096];
+  static size_t length = 0;
   static bool known = false;
   if (!known) {
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    path[length > 0 ? length : 0] = '\0';
+    char bytes[sizeof path / sizeof path[0]];
+    const ssize_t count = readlink("/proc/self/exe", bytes, sizeof bytes);
+    length = count > 0 ? DecodeAnsi(reinterpret_cast<const uint8_t*>(bytes),
+                                    static_cast<size_t>(count), path)
+                       : 0;
     known = true;
   }
-  return path;
+  return {path, length};
 }
 
 bool InProgram(uintptr_t address) {
@@ -238,6 +246,9 @@ bool InProgram(uintptr_t address) {
 }
 
 }  // namespace
+
+const std::u16string_view kDirectorySeparators = u"/";
+const std::u16string_view kNameSeparators = u"/";
 
 void InstallFaultHandlers(UnhandledFault unhandled) {
   unhandledFault = unhandled;
@@ -293,8 +304,13 @@ bool FindModule(uintptr_t address, ModuleInfo& module) {
   if (dladdr(reinterpret_cast<void*>(address), &info) == 0 || info.dli_fname == nullptr) {
     return false;
   }
+  // Another module's path, in UTF-16: valid until the next call, which is all
+  // the single report that asks needs.
+  static char16_t path[4096];
+  const std::string_view bytes(info.dli_fname);
   module.base = reinterpret_cast<uintptr_t>(info.dli_fbase);
-  module.path = info.dli_fname;
+  module.path = {path, DecodeAnsi(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                  std::min(bytes.size(), std::size(path)), path)};
   return true;
 }
 

@@ -1,0 +1,177 @@
+// Processor faults as Windows reports them: exceptions, taken by a vectored
+// handler before any frame-based handler sees them. The records are the
+// system's own; nothing needs mapping.
+#include "platform/faults.h"
+
+#include <malloc.h>
+#include <windows.h>
+
+namespace vetsi::platform {
+namespace {
+
+constexpr DWORD kStackOverflow = EXCEPTION_STACK_OVERFLOW;
+
+// Big enough for the last resort, which runs on it: the stack of the fault
+// may be exhausted.
+alignas(16) char reserveStack[256 * 1024];
+
+// Where a guarded region goes on after a fault: the processor's state as the
+// region left it, put back in place of the fault's.
+struct RecoveryPoint {
+  CONTEXT resume;
+  volatile bool faulted = false;
+  RecoveryPoint* outer = nullptr;
+};
+
+UnhandledFault unhandledFault = nullptr;
+PVOID handler = nullptr;
+RecoveryPoint* volatile innermost = nullptr;
+FaultRecord lastFault;
+volatile bool handlingFault = false;
+
+// A program's own exceptions (C++ exceptions among them) carry the customer
+// bit; the codes of success, information (a debug string, a thread's name)
+// and the like are raised by system libraries that handle them themselves.
+// Everything else is a fault, of the processor or reported by the system.
+bool IsFault(DWORD code) {
+  constexpr DWORD kSeverityAboveInformation = 0x80000000;
+  constexpr DWORD kCustomerBit = 0x20000000;
+  return (code & kSeverityAboveInformation) != 0 && (code & kCustomerBit) == 0;
+}
+
+FaultRecord RecordOf(const EXCEPTION_RECORD& exception) {
+  FaultRecord record;
+  record.code = exception.ExceptionCode;
+  record.address = reinterpret_cast<uintptr_t>(exception.ExceptionAddress);
+  // An access violation: the kind of access, then the data address.
+  for (DWORD i = 0; i < 2 && i < exception.NumberParameters; ++i) {
+    record.parameters[i] = exception.ExceptionInformation[i];
+  }
+  return record;
+}
+
+// The one decision for a fault: the recovery point that takes it, or none,
+// and the fault goes to the last resort.
+RecoveryPoint* TakingPoint() { return innermost; }
+
+// Entered with nothing to return to, on the reserve stack. The thread's stack
+// bounds are moved onto it first: the system dispatches an exception that the
+// report raises (and catches) only within them.
+[[noreturn]] void ReportOnReserveStack() {
+  auto* bounds = reinterpret_cast<NT_TIB*>(NtCurrentTeb());
+  bounds->StackLimit = reserveStack;
+  bounds->StackBase = reserveStack + sizeof reserveStack;
+  unhandledFault(lastFault);
+  ExitProcess(lastFault.code);  // not reached: the last resort ends the process
+}
+
+// Continues the faulting thread in ReportOnReserveStack, with the stack
+// pointer aligned as a call would leave it and a null return address.
+void MoveOntoReserveStack(CONTEXT& context) {
+  constexpr uintptr_t kRoom = 64;  // above the entry: the callee's argument area
+  const uintptr_t top = reinterpret_cast<uintptr_t>(reserveStack + sizeof reserveStack) - kRoom;
+  const uintptr_t entry = top - sizeof(void*);
+  *reinterpret_cast<void**>(entry) = nullptr;
+#if defined(_WIN64)
+  context.Rsp = entry;
+  context.Rip = reinterpret_cast<uintptr_t>(&ReportOnReserveStack);
+#else
+  context.Esp = entry;
+  context.Eip = reinterpret_cast<uintptr_t>(&ReportOnReserveStack);
+#endif
+}
+
+LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
+  const EXCEPTION_RECORD& exception = *pointers->ExceptionRecord;
+  // A fault while the last one is being reported: nothing can be reported any
+  // more, and the system ends the process.
+  if (!IsFault(exception.ExceptionCode) || handlingFault) return EXCEPTION_CONTINUE_SEARCH;
+  lastFault = RecordOf(exception);
+  if (RecoveryPoint* point = TakingPoint()) {
+    *pointers->ContextRecord = point->resume;
+    point->faulted = true;
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  // An attached debugger takes a fault that no region catches.
+  if (IsDebuggerPresent()) return EXCEPTION_CONTINUE_SEARCH;
+  handlingFault = true;
+  MoveOntoReserveStack(*pointers->ContextRecord);
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+std::u16string_view PathOf(HMODULE module, char16_t* path, DWORD capacity) {
+  const DWORD length = GetModuleFileNameW(module, reinterpret_cast<LPWSTR>(path), capacity);
+  return {path, length < capacity ? length : 0};
+}
+
+// The program's own path, read once.
+std::u16string_view ProgramPath() {
+  static char16_t path[MAX_PATH * 8];
+  static const std::u16string_view known = PathOf(nullptr, path, sizeof path / sizeof path[0]);
+  return known;
+}
+
+}  // namespace
+
+const std::u16string_view kDirectorySeparators = u"\\";
+const std::u16string_view kNameSeparators = u"\\:";
+
+void InstallFaultHandlers(UnhandledFault unhandled) {
+  unhandledFault = unhandled;
+  ProgramPath();
+  if (handler == nullptr) handler = AddVectoredExceptionHandler(1, &OnException);
+}
+
+void RemoveFaultHandlers() {
+  if (handler == nullptr) return;
+  RemoveVectoredExceptionHandler(handler);
+  handler = nullptr;
+}
+
+bool RunWithFaultRecovery(void (*body)(void* context), void* context, FaultRecord& fault) {
+  RecoveryPoint point;
+  point.outer = innermost;
+  // Unlinks the point however the body is left: normally, by an exception, or
+  // by a fault that put the processor back at the capture below.
+  struct Unlink {
+    RecoveryPoint* point;
+    ~Unlink() { innermost = point->outer; }
+  } unlink{&point};
+  // Returns a second time, with `faulted` set, when a fault resumes here.
+  RtlCaptureContext(&point.resume);
+  if (point.faulted) {
+    fault = lastFault;
+    // An exhausted stack lost its guard page to the fault: put it back, so
+    // that the next overflow is caught again.
+    if (fault.code == kStackOverflow) _resetstkoflw();
+    return true;
+  }
+  innermost = &point;
+  body(context);
+  return false;
+}
+
+bool FindModule(uintptr_t address, ModuleInfo& module) {
+  HMODULE handle;
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(address), &handle)) {
+    return false;
+  }
+  if (handle == GetModuleHandleW(nullptr)) {
+    module = ProgramModule();
+    return true;
+  }
+  // Another module's path: valid until the next call, which is all the single
+  // report that asks needs.
+  static char16_t path[MAX_PATH * 8];
+  module.base = reinterpret_cast<uintptr_t>(handle);
+  module.path = PathOf(handle, path, sizeof path / sizeof path[0]);
+  return true;
+}
+
+ModuleInfo ProgramModule() {
+  return {reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr)), ProgramPath()};
+}
+
+}  // namespace vetsi::platform
