@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const fs::path& path : inputs) {
-    std::fprintf(stderr, "%s\n", path.c_str());
+    std::fprintf(stderr, "%s\n", path.string().c_str());
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
     if (!file.good() && !file.eof()) return 1;

@@ -194,6 +194,8 @@ TEST_F(StreamTest, OutputThatCannotOpenStores105AndDropsTheBytes) {
 }
 
 TEST_F(StreamTest, TextGoesOutInUtf8) {
+  // Windows writes in the system's ANSI code page (windows_codepage_test).
+  if (VETSI_TEST_WINDOWS) GTEST_SKIP() << "UTF-8 is the code page of POSIX";
   system.out().type = DeviceType::Character;
   ConsoleOut.PutText(u"\u00e9\u20ac\U0001F600|\xD800|");
   ConsoleOut.StatementFlush();

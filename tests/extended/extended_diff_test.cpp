@@ -130,11 +130,25 @@ Outcome Ours(Op op) {
 // that set one. Inexact and underflow, never faults here, stay as they are.
 constexpr int kLiveFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
+// The unit's flags, read from its status word directly: every operation here
+// runs on the x87 unit, and some C libraries' fetestexcept asks the processor
+// for its features on every call, which costs more than the operation. The
+// flags have the same bits in the status word as in FE_*.
+int X87Flags() {
+#if defined(__i386__) || defined(__x86_64__)
+  uint16_t status;
+  __asm__ volatile("fnstsw %0" : "=am"(status) : : "memory");
+  return status & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT);
+#else
+  return std::fetestexcept(FE_ALL_EXCEPT);
+#endif
+}
+
 template <typename Op>
 Outcome Unit(Op op) {
-  // Stored before the flags are read: a volatile store cannot move past the call.
+  // Stored before the flags are read: a volatile store cannot move past the asm.
   const volatile auto result = op();
-  const int flags = std::fetestexcept(kLiveFlags);
+  const int flags = X87Flags() & kLiveFlags;
   if (flags != 0) {
     std::feclearexcept(flags);
     return {FaultOfFlags(flags)};

@@ -6,6 +6,7 @@
 #include <new>
 #include <string_view>
 
+#include "console/io_status.h"
 #include "dialogue/dialogue.h"
 #include "error_layer/error_layer.h"
 #include "error_layer/real_faults.h"
@@ -35,6 +36,11 @@ void Fault(std::string_view name) {
   if (name == "stack") ExhaustStack();
   if (name == "oom") AllocateFailing(Failing::Next);
   if (name == "exhausted") AllocateFailing(Failing::Every);
+  if (name == "io") {
+    // A status code wider than 8 bits, raised as a statement's check raises it.
+    vetsi::SetIoStatus(1117);
+    vetsi::CheckIo();
+  }
 }
 
 }  // namespace
