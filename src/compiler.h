@@ -35,6 +35,22 @@
 
 namespace vetsi {
 
+// A 128-bit unsigned integer, where the compiler has one; 32-bit targets do
+// without.
+#if defined(__SIZEOF_INT128__)
+#define VETSI_HAVE_UINT128 1
+using Uint128 = unsigned __int128;
+#endif
+
+// x86-64's division of (hi:lo) by d in one instruction, where the compiler
+// lets the code name it. Requires hi < d, so that the quotient fits.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VETSI_HAVE_DIVIDE_128_BY_64 1
+inline void Divide128By64(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& q, uint64_t& r) {
+  __asm__("divq %[d]" : "=a"(q), "=d"(r) : [d] "r"(d), "a"(lo), "d"(hi));
+}
+#endif
+
 // The bytes of `word` in reverse order.
 constexpr uint64_t ByteSwap64(uint64_t word) {
 #if defined(__GNUC__) || defined(__clang__)

@@ -1,9 +1,11 @@
 // 128-bit helpers for the extended arithmetic: a 64 x 64 -> 128 product and a
-// 128 / 64 -> 64 quotient. Built on unsigned __int128 where the compiler has
-// it; 32-bit targets (i686) get portable versions made of 64-bit operations.
+// 128 / 64 -> 64 quotient. Built on the compiler's 128-bit integer where it has
+// one; 32-bit targets (i686) get portable versions made of 64-bit operations.
 #pragma once
 
 #include <cstdint>
+
+#include "compiler.h"
 
 namespace vetsi::wide {
 
@@ -13,8 +15,8 @@ struct U128 {
 };
 
 inline U128 Multiply(uint64_t a, uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+#if defined(VETSI_HAVE_UINT128)
+  const Uint128 p = static_cast<Uint128>(a) * b;
   return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
 #else
   // Schoolbook product of 32-bit halves; the middle sum cannot overflow 64 bits
@@ -35,14 +37,14 @@ struct QuotientRemainder {
 };
 
 inline QuotientRemainder Divide(uint64_t hi, uint64_t lo, uint64_t d) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(VETSI_HAVE_DIVIDE_128_BY_64)
   // The compiler cannot know that the quotient fits and would call the
   // general 128-bit division routine; the divide instruction does it in one.
   uint64_t q, r;
-  __asm__("divq %[d]" : "=a"(q), "=d"(r) : [d] "r"(d), "a"(lo), "d"(hi));
+  Divide128By64(hi, lo, d, q, r);
   return {q, r};
-#elif defined(__SIZEOF_INT128__)
-  const unsigned __int128 n = (static_cast<unsigned __int128>(hi) << 64) | lo;
+#elif defined(VETSI_HAVE_UINT128)
+  const Uint128 n = (static_cast<Uint128>(hi) << 64) | lo;
   return {static_cast<uint64_t>(n / d), static_cast<uint64_t>(n % d)};
 #else
   // Two steps of long division in base 2^32 (Knuth's algorithm D with a

@@ -9,10 +9,11 @@
 
 #include <cstdint>
 
-namespace vetsi::platform {
+// Handle: a descriptor on POSIX, a handle on Windows. The header comes from the
+// system's own folder, which CMake puts on the include path.
+#include "native_handle.h"
 
-// A descriptor on POSIX, a handle on Windows: wide enough for either.
-using Handle = intptr_t;
+namespace vetsi::platform {
 
 enum class StdStream : uint8_t { Input, Output, Error };
 

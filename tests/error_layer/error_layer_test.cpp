@@ -263,6 +263,8 @@ TEST_F(ErrorLayer, RealFaultsInAGuardedRegion) {
 TEST_F(ErrorLayer, AnExhaustedStackInAGuardedRegion) {
   if (!testing::kStackRunsOut) GTEST_SKIP() << "frames live off the stack";
   EXPECT_EQ(FaultOf(&ExhaustStack), "EStackOverflow: Stack overflow");
+  // The stack's guard is back in place: a second overflow is caught again.
+  EXPECT_EQ(FaultOf(&ExhaustStack), "EStackOverflow: Stack overflow");
 }
 
 TEST_F(ErrorLayer, WithoutTheLayerAFaultGoesToTheLastResort) {

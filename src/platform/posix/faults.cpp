@@ -222,19 +222,27 @@ void OnFault(int signo, siginfo_t* info, void* context) {
   signal(signo, SIG_DFL);  // not reached: the handler of last resort ends the process
 }
 
+// The program's path as the system gives it, read once, at the first need:
+// InstallFaultHandlers asks, so that a fault later finds it ready.
+std::string_view ProgramPathBytes() {
+  static char path[4096];
+  static ssize_t length = -1;
+  if (length < 0) {
+    length = readlink("/proc/self/exe", path, sizeof path);
+    if (length < 0) length = 0;
+  }
+  return {path, static_cast<size_t>(length)};
+}
+
+// The path in UTF-16, decoded only when a report asks for it.
 std::u16string_view ProgramPath() {
-  // Read once, at the first need: InstallFaultHandlers asks, so that a fault
-  // later finds it ready.
   static char16_t path[4096];
   static size_t length = 0;
-  static bool known = false;
-  if (!known) {
-    char bytes[sizeof path / sizeof path[0]];
-    const ssize_t count = readlink("/proc/self/exe", bytes, sizeof bytes);
-    length = count > 0 ? DecodeAnsi(reinterpret_cast<const uint8_t*>(bytes),
-                                    static_cast<size_t>(count), path)
-                       : 0;
-    known = true;
+  static bool decoded = false;
+  if (!decoded) {
+    const std::string_view bytes = ProgramPathBytes();
+    length = DecodeAnsi(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path);
+    decoded = true;
   }
   return {path, length};
 }
@@ -252,7 +260,7 @@ const std::u16string_view kNameSeparators = u"/";
 
 void InstallFaultHandlers(UnhandledFault unhandled) {
   unhandledFault = unhandled;
-  ProgramPath();
+  ProgramPathBytes();
   if (installed) return;
   stack_t stack = {};
   stack.ss_sp = altStack;

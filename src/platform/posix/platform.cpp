@@ -12,13 +12,10 @@
 namespace vetsi::platform {
 namespace {
 
-// A Handle holds a descriptor here.
-int Fd(Handle handle) { return static_cast<int>(handle); }
-
 // Waits until the descriptor can take or give bytes: a descriptor left
 // non-blocking by whoever started us must behave like a blocking one.
 void WaitFor(Handle handle, short events) {
-  pollfd entry{Fd(handle), events, 0};
+  pollfd entry{handle, events, 0};
   while (poll(&entry, 1, -1) < 0 && errno == EINTR) {
   }
 }
@@ -28,7 +25,7 @@ int32_t MapError(int error, Handle handle) {
     case EBADF:
       // Not open at all, or open only the other way (a read of a write-only
       // descriptor): the original platform tells the two apart.
-      return fcntl(Fd(handle), F_GETFL) == -1 ? kInvalidHandle : kAccessDenied;
+      return fcntl(handle, F_GETFL) == -1 ? kInvalidHandle : kAccessDenied;
     case EACCES:
     case EPERM:
       return kAccessDenied;
@@ -71,7 +68,7 @@ class PosixPlatform final : public Platform {
 
   DeviceType DeviceTypeOf(Handle handle) override {
     struct stat info;
-    if (fstat(Fd(handle), &info) != 0) return DeviceType::Unknown;
+    if (fstat(handle, &info) != 0) return DeviceType::Unknown;
     if (S_ISCHR(info.st_mode)) return DeviceType::Character;
     if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) return DeviceType::Disk;
     if (S_ISFIFO(info.st_mode)) return DeviceType::Pipe;
@@ -80,7 +77,7 @@ class PosixPlatform final : public Platform {
 
   int32_t Read(Handle handle, uint8_t* buffer, uint32_t size, uint32_t& count) override {
     for (;;) {
-      const ssize_t n = read(Fd(handle), buffer, size);
+      const ssize_t n = read(handle, buffer, size);
       if (n >= 0) {
         count = static_cast<uint32_t>(n);
         return 0;
@@ -92,7 +89,7 @@ class PosixPlatform final : public Platform {
         continue;
       }
       // A terminal that has hung up answers like a pipe whose writer has gone.
-      if (error == EIO && isatty(Fd(handle))) return kBrokenPipe;
+      if (error == EIO && isatty(handle)) return kBrokenPipe;
       return MapError(error, handle);
     }
   }
@@ -101,7 +98,7 @@ class PosixPlatform final : public Platform {
     // POSIX may take part of a write; the rest follows at once, so that a write
     // hands over all of its bytes or fails, as the original platform's does.
     while (count > 0) {
-      const ssize_t n = write(Fd(handle), bytes, count);
+      const ssize_t n = write(handle, bytes, count);
       if (n > 0) {
         bytes += n;
         count -= static_cast<uint32_t>(n);
@@ -119,7 +116,7 @@ class PosixPlatform final : public Platform {
     return 0;
   }
 
-  void Close(Handle handle) override { close(Fd(handle)); }
+  void Close(Handle handle) override { close(handle); }
 
   [[noreturn]] void ExitProcess(int32_t status) override { _exit(status); }
 };
