@@ -30,7 +30,7 @@ class Appender {
                              : sizeof decoded / sizeof decoded[0];
     const size_t units =
         platform::DecodeAnsi(reinterpret_cast<const uint8_t*>(part.data()), count, decoded);
-    for (size_t i = 0; i < units; ++i) Unit(decoded[i]);
+    Wide({decoded, units});
   }
 
   void Wide(std::u16string_view part) {

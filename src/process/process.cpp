@@ -45,8 +45,9 @@ void StartStreams() {
   ConsoleIn.Reset();
   ConsoleOut.Reset();
   ConsoleErr.Reset();
-  // The system's process-wide settings: its code pages, and what a broken
-  // pipe or a file-size limit does to a write.
+  // The code pages are the system's, read when the program is loaded; the
+  // process-wide settings of the system (what a broken pipe or a file-size
+  // limit does to a write) belong here.
   platform::System().PrepareProcess();
 }
 
