@@ -10,7 +10,6 @@ set(CPACK_PACKAGE_NAME vetsi)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "vetsi maintainers")
 set(CPACK_PACKAGE_CONTACT ${VETSI_PACKAGE_CONTACT})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "asks for two numbers and writes the larger")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL vetsi vetsi-dev)
 if(WIN32)
@@ -25,11 +24,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VETSI_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_VETSI_PACKAGE_NAME vetsi)
 set(CPACK_DEBIAN_VETSI_PACKAGE_SECTION utils)
+# The first line of a description is the package's summary. (No double quotes:
+# they would not survive the way into CPack's configuration.)
 set(CPACK_DEBIAN_VETSI_DESCRIPTION [[asks for two numbers and writes the larger
-vetsi asks "Zadej 2 cisla: ", reads two real numbers and writes "vetsi je: "
-and the larger one with three decimals. Numbers are read and written with
-the exact step-by-step arithmetic of the x87 80-bit extended format, done in
-software, so the program writes the same bytes on every CPU.]])
+vetsi asks for two numbers (Zadej 2 cisla), reads two real numbers and writes
+the larger one with three decimals (vetsi je). Numbers are read and written
+with the exact step-by-step arithmetic of the x87 80-bit extended format, done
+in software, so that the program writes the same bytes on every CPU.]])
 set(CPACK_DEBIAN_VETSI-DEV_PACKAGE_NAME vetsi-dev)
 set(CPACK_DEBIAN_VETSI-DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_VETSI-DEV_DESCRIPTION [[exact x87 extended real-number text conversion (C++20 library)
