@@ -68,12 +68,21 @@ Outcome Dialogue(const std::string& input, testing::Streams streams = {}) {
   return RunProgram({kProgram}, input, streams);
 }
 
-Outcome WithStandardOutputClosed() {
-  Pipe in, err;
-  const pid_t pid = testing::Start({{kProgram}, in.read.fd, -1, err.write.fd});
-  in.read.Close();
+Outcome Probe(const char* where, const char* fault) {
+  return RunProgram({kProbe, where, fault}, "");
+}
+
+// A normal dialogue read from a file, with standard output `out` (-1: closed)
+// and, with `noFileSize`, a file-size limit of 0.
+Outcome FromAFile(int out, bool noFileSize) {
+  const std::string path = testing::TempFile("3 5\r\n\r\n");
+  Fd input(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  unlink(path.c_str());
+  Pipe err;
+  Launch launch{{kProgram}, input.fd, out, err.write.fd};
+  launch.noFileSize = noFileSize;
+  const pid_t pid = testing::Start(launch);
   err.write.Close();
-  in.write.Close();
   Outcome outcome;
   outcome.err = testing::ReadAll(err.read.fd);
   outcome.status = testing::Finish(pid);
@@ -81,21 +90,10 @@ Outcome WithStandardOutputClosed() {
 }
 
 Outcome IntoAFileBeyondTheSizeLimit() {
-  const std::string path = testing::TempFile("3 5\r\n\r\n");
-  const std::string out = testing::TempFile();
-  Fd input(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  Fd file(open(out.c_str(), O_WRONLY | O_CLOEXEC));
-  Pipe err;
-  Launch launch{{kProgram}, input.fd, file.fd, err.write.fd};
-  launch.noFileSize = true;
-  const pid_t pid = testing::Start(launch);
-  err.write.Close();
-  Outcome outcome;
-  outcome.err = testing::ReadAll(err.read.fd);
-  outcome.status = testing::Finish(pid);
+  const std::string path = testing::TempFile();
+  Fd file(open(path.c_str(), O_WRONLY | O_CLOEXEC));
   unlink(path.c_str());
-  unlink(out.c_str());
-  return outcome;
+  return FromAFile(file.fd, true);
 }
 
 const Ending kEndings[] = {
@@ -105,10 +103,10 @@ const Ending kEndings[] = {
      [] { return Dialogue("3 5\r\n\r\n", {.outputReaderGone = true}); }},
     {"while the report on the prompt's line was being written",
      [] { return Dialogue("abc 1e400\r\n"); }},
-    {"standard output is closed", WithStandardOutputClosed},
+    {"standard output is closed", [] { return FromAFile(-1, false); }},
     {"file-size limit", IntoAFileBeyondTheSizeLimit},
-    {"fault outside the dialogue", [] { return RunProgram({kProbe, "unguarded", "intdiv"}, ""); }},
-    {"no error object can be made", [] { return RunProgram({kProbe, "start", "oom"}, ""); }},
+    {"fault outside the dialogue", [] { return Probe("unguarded", "intdiv"); }},
+    {"no error object can be made", [] { return Probe("start", "oom"); }},
 };
 
 // The status an entry states for a run: its tag when that is a number;
@@ -116,7 +114,8 @@ const Ending kEndings[] = {
 int StatedStatus(const Entry& entry, const Outcome& run) {
   if (std::regex_match(entry.tag, std::regex("[0-9]+"))) return std::stoi(entry.tag);
   std::smatch number;
-  if (!std::regex_match(run.out, number, std::regex("Runtime error *([0-9]+) at [0-9A-F]{8}\r\n"))) {
+  if (!std::regex_match(run.out, number,
+                        std::regex("Runtime error *([0-9]+) at [0-9A-F]{8}\r\n"))) {
     ADD_FAILURE() << "no run-time error text: " << run.out;
     return -1;
   }
