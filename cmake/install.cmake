@@ -1,14 +1,20 @@
 # What `cmake --install` puts in place, at the GNUInstallDirs locations, in two
 # components: `vetsi`, the program and its manual page; `vetsi-dev`, the
 # conversion library with its headers, its CMake package and its pkg-config
-# file. The packages follow the same split.
+# file (and a third for a shared library, below). The packages follow the same
+# split.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# A shared library's run-time files (libvetsi_realtext.so.<major>...) form a
+# component of their own, as Debian names it; its link name goes with the
+# rest of vetsi-dev.
 if(TARGET vetsi_realtext_shared)
   set(vetsi_installed_library vetsi_realtext_shared)
+  set(VETSI_RUNTIME_COMPONENT libvetsi-realtext${PROJECT_VERSION_MAJOR})
 else()
   set(vetsi_installed_library vetsi_realtext)
+  set(VETSI_RUNTIME_COMPONENT vetsi-dev)
 endif()
 # What the install needs built, and no test: `make install` builds this.
 add_custom_target(installables)
@@ -24,9 +30,9 @@ install(FILES ${VETSI_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
 set(cmake_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vetsi)
 install(TARGETS ${vetsi_installed_library} EXPORT vetsiTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT vetsi-dev
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT vetsi-dev
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${VETSI_RUNTIME_COMPONENT}
                 NAMELINK_COMPONENT vetsi-dev
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT vetsi-dev
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${VETSI_RUNTIME_COMPONENT}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/vetsi DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT vetsi-dev)

@@ -44,8 +44,19 @@ its pkg-config file (vetsi-realtext).]])
 if(NOT VETSI_HAVE_STATIC_RUNTIME)
   set(CPACK_DEBIAN_VETSI_PACKAGE_SHLIBDEPS ON)
 endif()
-if(BUILD_SHARED_LIBS)
-  set(CPACK_DEBIAN_VETSI-DEV_PACKAGE_SHLIBDEPS ON)
+# A shared library's run-time files go into a package of their own, named by
+# its SONAME, which vetsi-dev then needs in the same version.
+if(NOT VETSI_RUNTIME_COMPONENT STREQUAL "vetsi-dev")
+  string(TOUPPER ${VETSI_RUNTIME_COMPONENT} runtime)
+  list(APPEND CPACK_COMPONENTS_ALL ${VETSI_RUNTIME_COMPONENT})
+  set(CPACK_DEBIAN_${runtime}_PACKAGE_NAME ${VETSI_RUNTIME_COMPONENT})
+  set(CPACK_DEBIAN_${runtime}_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_${runtime}_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_${runtime}_DESCRIPTION [[exact x87 extended real-number text conversion (shared library)
+The shared library of vetsi::realtext, which reads decimal text into an 80-bit
+extended value and writes values in fixed or scientific notation with the x87
+unit's step-by-step arithmetic done in software.]])
+  set(CPACK_DEBIAN_VETSI-DEV_PACKAGE_DEPENDS "${VETSI_RUNTIME_COMPONENT} (= ${PROJECT_VERSION})")
 endif()
 
 include(CPack)

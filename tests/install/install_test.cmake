@@ -4,8 +4,8 @@
 #
 # KIND static: installs the build tree BUILD_DIR, component by component.
 # KIND shared: makes its own build of PROJECT_DIR with BUILD_SHARED_LIBS and
-#   installs its library component; the shared library must export nothing but
-#   the names of the public headers.
+#   installs its library's components (run time, development); the shared
+#   library must export nothing but the names of the public headers.
 # Further arguments: WORK_DIR, CXX, FLAGS (compile and link flags the library
 # was built with), SANITIZE, VERSION, NM, OBJDUMP.
 # Steps that need groff or pkg-config say so and are left out where the tool is
@@ -172,9 +172,9 @@ elseif(KIND STREQUAL "shared")
       -DVETSI_BUILD_TESTS=OFF -DVETSI_BUILD_BENCH=OFF)
   run("${CMAKE_COMMAND}" --build "${tree}" --target vetsi_realtext_shared)
   string(REGEX MATCH "^[0-9]+" major "${VERSION}")
-  install_component("${tree}" vetsi-dev include/vetsi/[a-z_]+\\.h
-                    lib[^/]*/libvetsi_realtext\\.so lib[^/]*/libvetsi_realtext\\.so\\.${major}
-                    lib[^/]*/libvetsi_realtext\\.so\\.${VERSION}
+  install_component("${tree}" libvetsi-realtext${major} lib[^/]*/libvetsi_realtext\\.so\\.${major}
+                    lib[^/]*/libvetsi_realtext\\.so\\.${VERSION})
+  install_component("${tree}" vetsi-dev include/vetsi/[a-z_]+\\.h lib[^/]*/libvetsi_realtext\\.so
                     lib[^/]*/cmake/vetsi/vetsi[A-Za-z-]*\\.cmake
                     lib[^/]*/pkgconfig/vetsi-realtext\\.pc)
   find_installed(library "*/libvetsi_realtext.so.${VERSION}")
