@@ -91,8 +91,9 @@ class PosixPlatform final : public Platform {
         if (const int failed = WaitFor(handle, POLLIN)) return MapError(failed, handle);
         continue;
       }
-      // A terminal that has hung up answers like a pipe whose writer has gone.
-      if (error == EIO && isatty(handle)) return kBrokenPipe;
+      // EIO is a refusal like any other, also from a terminal: a terminal that
+      // has hung up ends the input with reads of 0 bytes (only a read already
+      // waiting at the hang-up fails), and a background job's read is refused.
       return MapError(error, handle);
     }
   }
