@@ -26,8 +26,8 @@ struct MemoryDevice {
   // The next write takes its bytes and is then left by WriteAbandoned, as a
   // fault inside the system's write leaves it: the caller never sees it return.
   bool abandonNextWrite = false;
-  std::string written;               // every byte accepted
-  std::vector<uint32_t> readSizes;   // the size of every read asked for
+  std::string written;              // every byte accepted
+  std::vector<uint32_t> readSizes;  // the size of every read asked for
   int handleRequests = 0;
   int closes = 0;
 };
