@@ -47,8 +47,9 @@ void ConnectProcess(const ProcessLinks& links);
 // Installing makes the EOutOfMemory and EInvalidPointer objects (anew, when
 // they exist); removing leaves them in place, unused, since the way out of the
 // handler of last resort must not release memory. The process removes the
-// layer when it starts and installs it as the last step of its start-up. Code that runs without
-// that process (a library user, a test) finds the layer present from the start.
+// layer before it installs its fault handlers and installs it as the last step
+// of its start-up. Code that runs without that process (a library user, a
+// test) finds the layer present from the start.
 void InstallErrorLayer();
 void RemoveErrorLayer();
 bool ErrorLayerPresent();

@@ -56,8 +56,9 @@ void LeaveAllocator();
 
 // The loaded module that holds an address: its base and the path of its file
 // (for the program itself the executable's real path as the system reports it
-// for the running process, not the name it was started by). The path stays
-// valid for the life of the process. Allocates nothing.
+// for the running process, not the name it was started by; only where the
+// system cannot report it, that name). The path stays valid for the life of
+// the process. Allocates nothing.
 struct ModuleInfo {
   uintptr_t base = 0;
   const char* path = nullptr;

@@ -235,8 +235,9 @@ const char* ProgramPath() {
     path[length > 0 ? length : 0] = '\0';
     // Without /proc (a chroot, a minimal container) the name the program was
     // started by stands in, so that a text never names an empty module.
-    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-    if (length <= 0 && started != nullptr) {
+    const auto* started =
+        length > 0 ? nullptr : reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (started != nullptr) {
       size_t i = 0;
       for (; started[i] != '\0' && i + 1 < sizeof path; ++i) path[i] = started[i];
       path[i] = '\0';
