@@ -268,6 +268,9 @@ TEST(Faults, WithoutProcTheModuleStillHasAName) {
 // fault inside the last resort (at its write to standard error) ends at once
 // with the numbered ending of the second fault.
 TEST(Faults, InjectedDuringStartUpAndInsideTheLastResort) {
+  // The sanitizer's runtime makes system calls of its own before the program's
+  // and takes over the fault signals: the counts would not meet the program.
+  if (testing::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime takes the faults";
   if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "strace is missing or may not trace";
   }
