@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,7 +53,10 @@ extern "C" int poll(pollfd* fds, nfds_t count, int timeout) {
     errno = error;
     return -1;
   }
-  return static_cast<int>(syscall(SYS_poll, fds, count, timeout));
+  // Every system has ppoll; not every one has poll.
+  timespec limit = {timeout / 1000, timeout % 1000 * 1000000L};
+  return static_cast<int>(
+      syscall(SYS_ppoll, fds, count, timeout < 0 ? nullptr : &limit, nullptr, 0));
 }
 
 namespace vetsi::platform {
