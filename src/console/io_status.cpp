@@ -16,9 +16,10 @@ std::string_view IoErrorMessage(int32_t code, IoMessageText& text) {
   // The kind's own message is the template for every other code.
   const std::string_view pattern = KindInfo(ErrorKind::EInOutError).message;
   const size_t placeholder = pattern.find("%d");
+  char* const limit = text.bytes + sizeof text.bytes;
   char* end = text.bytes + pattern.copy(text.bytes, placeholder);
-  end = std::to_chars(end, text.bytes + sizeof text.bytes, code).ptr;
-  end += pattern.substr(placeholder + 2).copy(end, text.bytes + sizeof text.bytes - end);
+  end = std::to_chars(end, limit, code).ptr;
+  end += pattern.substr(placeholder + 2).copy(end, static_cast<size_t>(limit - end));
   return {text.bytes, static_cast<size_t>(end - text.bytes)};
 }
 
