@@ -317,6 +317,9 @@ bool FindModule(uintptr_t address, ModuleInfo& module) {
     module = ProgramModule();
     return true;
   }
+  // Outside the program's image (a shared library, the vDSO). The loader's
+  // lock that dladdr takes is a recursive one, which the program's only
+  // thread cannot wait on, so the handler of last resort may ask too.
   Dl_info info;
   if (dladdr(reinterpret_cast<void*>(address), &info) == 0 || info.dli_fname == nullptr) {
     return false;
