@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "vetsi/export.h"
+
 namespace vetsi {
 
 enum class ErrorKind : uint8_t {
@@ -120,7 +122,7 @@ constexpr bool DescendsFrom(ErrorKind kind, ErrorKind ancestor) {
 }
 
 // The root of every error object, also of objects outside the Exception tree.
-class TObject {
+class VETSI_REALTEXT_API TObject {
  public:
   virtual ~TObject() = default;
   // The name of the object's most derived kind.
@@ -150,11 +152,11 @@ struct ExceptionRecord {
 };
 
 template <ErrorKind K>
-class ErrorClass;
+class VETSI_REALTEXT_API ErrorClass;
 
 // `Exception`: every error the dialogue reports derives from it.
 template <>
-class ErrorClass<ErrorKind::Exception> : public TObject {
+class VETSI_REALTEXT_API ErrorClass<ErrorKind::Exception> : public TObject {
  public:
   ErrorKind Kind() const { return kind_; }
   std::string_view KindName() const override { return KindInfo(kind_).name; }
@@ -174,7 +176,7 @@ using Exception = ErrorClass<ErrorKind::Exception>;
 
 // The kinds made from operating-system exceptions keep the system's record.
 template <>
-class ErrorClass<ErrorKind::EExternal> : public Exception {
+class VETSI_REALTEXT_API ErrorClass<ErrorKind::EExternal> : public Exception {
  public:
   const ExceptionRecord& Record() const { return record_; }
   void SetRecord(const ExceptionRecord& record) { record_ = record; }
@@ -188,7 +190,7 @@ class ErrorClass<ErrorKind::EExternal> : public Exception {
 
 // An I/O error carries the status code that raised it.
 template <>
-class ErrorClass<ErrorKind::EInOutError> : public Exception {
+class VETSI_REALTEXT_API ErrorClass<ErrorKind::EInOutError> : public Exception {
  public:
   ErrorClass(std::string message, int32_t statusCode)
       : Exception(ErrorKind::EInOutError, std::move(message)), statusCode_(statusCode) {}
@@ -205,7 +207,7 @@ class ErrorClass<ErrorKind::EInOutError> : public Exception {
 // be made, with the table's message or with a formatted one; base kinds only
 // serve as classes to catch.
 template <ErrorKind K>
-class ErrorClass : public ErrorClass<ParentOf(K)> {
+class VETSI_REALTEXT_API ErrorClass : public ErrorClass<ParentOf(K)> {
   using Parent = ErrorClass<ParentOf(K)>;
 
  public:
@@ -250,13 +252,13 @@ using ENoMonitorSupportException = ErrorClass<ErrorKind::ENoMonitorSupportExcept
 
 // A new object of a kind chosen at run time, with the given message; null for
 // a base kind and for EInOutError, which needs its status code.
-std::unique_ptr<Exception> MakeError(ErrorKind kind, std::string message);
+VETSI_REALTEXT_API std::unique_ptr<Exception> MakeError(ErrorKind kind, std::string message);
 
 // Throws a new object of a kind chosen at run time (never a base kind, and not
 // EInOutError, which needs its status code), with the given message and raise
 // address. The thrown object's static type is the kind's own class, so
 // handlers for any ancestor catch it.
-[[noreturn]] void RaiseKind(ErrorKind kind, std::string message,
-                            const void* raiseAddress = nullptr);
+[[noreturn]] VETSI_REALTEXT_API void RaiseKind(ErrorKind kind, std::string message,
+                                               const void* raiseAddress = nullptr);
 
 }  // namespace vetsi

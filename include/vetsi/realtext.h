@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "vetsi/errors.h"
+#include "vetsi/export.h"
 
 namespace vetsi {
 
@@ -34,7 +35,7 @@ inline constexpr uint16_t FpuControlWord = 0x1332;
 // one with the larger significand, the positive one on a tie), whatever the
 // other operand (a quiet NaN divided by zero is that NaN). A comparison raises
 // EInvalidOp for any NaN.
-class Extended {
+class VETSI_REALTEXT_API Extended {
  public:
   constexpr Extended() = default;  // +0
 
@@ -67,10 +68,11 @@ class Extended {
   // Each operation rounds its exact result once to a 64-bit significand, nearest
   // with ties to even; results below the normal range land on the 2^-16445 grid
   // without a fault; a result beyond the largest finite value raises EOverflow.
-  friend Extended operator*(Extended a, Extended b);
-  friend Extended operator/(Extended a, Extended b);  // EZeroDivide for x/0, x != 0
-  friend Extended operator+(Extended a, Extended b);
-  friend Extended operator-(Extended a, Extended b);
+  friend VETSI_REALTEXT_API Extended operator*(Extended a, Extended b);
+  // Division raises EZeroDivide for x / 0 with x != 0.
+  friend VETSI_REALTEXT_API Extended operator/(Extended a, Extended b);
+  friend VETSI_REALTEXT_API Extended operator+(Extended a, Extended b);
+  friend VETSI_REALTEXT_API Extended operator-(Extended a, Extended b);
   constexpr Extended operator-() const {
     return Extended(static_cast<uint16_t>(signExponent_ ^ 0x8000), significand_);
   }
@@ -81,8 +83,8 @@ class Extended {
 
   // Comparisons as the x87 compare: -0 equals +0; a NaN operand raises
   // EInvalidOp.
-  friend bool operator==(Extended a, Extended b);
-  friend bool operator<(Extended a, Extended b);
+  friend VETSI_REALTEXT_API bool operator==(Extended a, Extended b);
+  friend VETSI_REALTEXT_API bool operator<(Extended a, Extended b);
   friend bool operator>(Extended a, Extended b) { return b < a; }
   friend bool operator<=(Extended a, Extended b) { return !(b < a); }
   friend bool operator>=(Extended a, Extended b) { return !(a < b); }
@@ -114,10 +116,10 @@ struct ParsedReal {
 // each, and the result is scaled with ScaleByPowerOfTen. The exponent counts
 // by its exact value however many digits it has. Raises EOverflow when the
 // scaled value lies beyond the extended range. Allocates nothing.
-ParsedReal ParseRealText(std::u16string_view text);
+VETSI_REALTEXT_API ParsedReal ParseRealText(std::u16string_view text);
 // The same for a text of bytes, each byte one unit (a byte of 128 or more is
 // never part of a number); positions count bytes.
-ParsedReal ParseRealText(std::string_view text);
+VETSI_REALTEXT_API ParsedReal ParseRealText(std::string_view text);
 
 // ParseRealText followed by the store into a double (which raises EOverflow
 // for magnitudes from 2^1024 - 2^970 up).
@@ -125,8 +127,8 @@ struct ParsedDouble {
   double value = 0;
   int position = 0;
 };
-ParsedDouble ParseRealTextToDouble(std::u16string_view text);
-ParsedDouble ParseRealTextToDouble(std::string_view text);
+VETSI_REALTEXT_API ParsedDouble ParseRealTextToDouble(std::u16string_view text);
+VETSI_REALTEXT_API ParsedDouble ParseRealTextToDouble(std::string_view text);
 
 // Beyond this magnitude of decimal exponent ScaleByPowerOfTen no longer
 // multiplies or divides: 10^5120 is past the extended range already.
@@ -138,7 +140,7 @@ inline constexpr int32_t PowerOfTenLimit = 5120;
 // infinity of the value's sign (a zero or a NaN is returned unchanged); one of
 // -PowerOfTenLimit or less gives a zero of the value's sign. Raises EOverflow
 // when a product lies beyond the extended range. Allocates nothing.
-Extended ScaleByPowerOfTen(Extended value, int32_t exponent);
+VETSI_REALTEXT_API Extended ScaleByPowerOfTen(Extended value, int32_t exponent);
 
 // A non-negative magnitude brought into [1, 16) by a power of ten: `scaled`
 // times 10^`exponent` approximates the magnitude (zero gives 0 and 0).
@@ -146,7 +148,7 @@ struct DecimalScale {
   int32_t exponent = 0;
   Extended scaled;
 };
-DecimalScale ScaleToDecimal(Extended magnitude);
+VETSI_REALTEXT_API DecimalScale ScaleToDecimal(Extended magnitude);
 
 // The decimal digits of a scaled value v (0 <= v < 16): v times 10^17, rounded
 // to extended precision and then to an integer. When that integer reaches
@@ -157,7 +159,7 @@ struct DigitString {
   int count = 18;  // 18, or 19 with the leading "1"
   bool leadingOne = false;
 };
-DigitString MakeDigits(Extended scaled);
+VETSI_REALTEXT_API DigitString MakeDigits(Extended scaled);
 
 // The longest text FormatReal returns, and the most decimals it shows.
 inline constexpr int32_t FormatRealMaxLength = 255;
@@ -170,11 +172,11 @@ inline constexpr int32_t FormatRealMaxDecimals = 216;
 // position, "E", the exponent's sign and four exponent digits. Infinities are
 // "+Inf" and "-Inf", every NaN is "Nan". Raises nothing; allocates only the
 // result.
-std::string FormatReal(int32_t width, int32_t decimals, Extended value);
+VETSI_REALTEXT_API std::string FormatReal(int32_t width, int32_t decimals, Extended value);
 // The same for a double, widened exactly first.
-std::string FormatReal(int32_t width, int32_t decimals, double value);
+VETSI_REALTEXT_API std::string FormatReal(int32_t width, int32_t decimals, double value);
 // Writes the text into `out` (room for FormatRealMaxLength characters) and
 // returns its length; allocates nothing.
-int FormatReal(int32_t width, int32_t decimals, Extended value, char* out);
+VETSI_REALTEXT_API int FormatReal(int32_t width, int32_t decimals, Extended value, char* out);
 
 }  // namespace vetsi

@@ -94,8 +94,12 @@ void TConsoleStream::SkipLine() {
 }
 
 bool TConsoleStream::WriteBuffer() {
-  const int32_t error = System().Write(handle_, buffer_, position_);
+  // The bytes count as handed over before the system sees them: a fault inside
+  // the write leaves it without a return, and the last resort's write-out must
+  // not send them a second time.
+  const uint32_t count = position_;
   position_ = 0;
+  const int32_t error = System().Write(handle_, buffer_, count);
   if (error != 0) {
     SetIoStatus(error);
     return false;

@@ -1,5 +1,7 @@
 #include "console/io_status.h"
 
+#include <charconv>
+
 #include "compiler.h"
 #include "error_layer/error_layer.h"
 #include "vetsi/errors.h"
@@ -8,14 +10,23 @@ namespace vetsi {
 
 constinit thread_local int32_t IoStatus = 0;
 
-std::string IoErrorMessage(int32_t code) {
+std::string_view IoErrorMessage(int32_t code, IoMessageText& text) {
   for (const TErrorRec& row : IoErrorTable) {
-    if (row.Code == code) return std::string(row.MessageText);
+    if (row.Code == code) return row.MessageText;
   }
   // The kind's own message is the template for every other code.
-  std::string message(KindInfo(ErrorKind::EInOutError).message);
-  message.replace(message.find("%d"), 2, std::to_string(code));
-  return message;
+  const std::string_view pattern = KindInfo(ErrorKind::EInOutError).message;
+  const size_t placeholder = pattern.find("%d");
+  char* const limit = text.bytes + sizeof text.bytes;
+  char* end = text.bytes + pattern.copy(text.bytes, placeholder);
+  end = std::to_chars(end, limit, code).ptr;
+  end += pattern.substr(placeholder + 2).copy(end, static_cast<size_t>(limit - end));
+  return {text.bytes, static_cast<size_t>(end - text.bytes)};
+}
+
+std::string IoErrorMessage(int32_t code) {
+  IoMessageText text;
+  return std::string(IoErrorMessage(code, text));
 }
 
 namespace {

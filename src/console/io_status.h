@@ -43,6 +43,11 @@ inline constexpr TErrorRec IoErrorTable[] = {
 
 // The message an EInOutError with this status code carries.
 std::string IoErrorMessage(int32_t code);
+// The same, written into `text` without taking memory (for the last resort).
+struct IoMessageText {
+  char bytes[32];
+};
+std::string_view IoErrorMessage(int32_t code, IoMessageText& text);
 
 // Raises the EInOutError for the pending code, which it takes (or, while no
 // error object can be made, ends the process with the code's number). The

@@ -1,5 +1,6 @@
 #include "error_layer/error_layer.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdlib>
 #include <initializer_list>
@@ -27,48 +28,56 @@ const bool installedAtLoad = (InstallErrorLayer(), true);
   std::abort();  // no process: the layer cannot have been removed
 }
 
-std::string AddressText(uintptr_t address) {
-  std::string text(kAddressDigits, '0');
-  WriteAddressDigits(address, text.data());
-  return text;
-}
-
-std::string CodeText(uint32_t code) {
-  std::string text;
+// The code in uppercase hexadecimal without leading zeros, in `digits`.
+std::string_view CodeText(uint32_t code, char (&digits)[8]) {
+  size_t start = sizeof digits;
   do {
-    text.insert(text.begin(), kHexDigits[code & 0xF]);
+    digits[--start] = kHexDigits[code & 0xF];
     code >>= 4;
   } while (code != 0);
-  return text;
+  return {digits + start, sizeof digits - start};
 }
 
 // Fills the two-character placeholders of a message template ("%p", "%s",
-// "%x") in order with the given texts.
-std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
-  std::string text;
+// "%x") in order with the given texts; what does not fit the text is cut.
+std::string_view Fill(std::string_view pattern, std::initializer_list<std::string_view> values,
+                      FaultText& text) {
+  size_t length = 0;
+  const auto append = [&](std::string_view part) {
+    const size_t count = std::min(part.size(), sizeof text.bytes - length);
+    part.copy(text.bytes + length, count);
+    length += count;
+  };
   auto value = values.begin();
   for (size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] == '%' && i + 1 < pattern.size() && value != values.end()) {
-      text.append(*value++);
+      append(*value++);
       ++i;
     } else {
-      text.push_back(pattern[i]);
+      append(pattern.substr(i, 1));
     }
   }
-  return text;
+  return {text.bytes, length};
 }
 
-std::string AccessViolationMessage(const ExceptionRecord& record) {
+std::string_view AccessViolationMessage(const ExceptionRecord& record, FaultText& text) {
   const std::string_view access = record.parameters[0] != 0 ? kAccessWrite : kAccessRead;
-  const std::string faultAddress = AddressText(record.address);
-  const std::string dataAddress = AddressText(record.parameters[1]);
+  char faultAddress[kAddressDigits];
+  char dataAddress[kAddressDigits];
+  WriteAddressDigits(record.address, faultAddress);
+  WriteAddressDigits(record.parameters[1], dataAddress);
+  const std::string_view fault(faultAddress, kAddressDigits);
+  const std::string_view data(dataAddress, kAddressDigits);
   platform::ModuleInfo module;
   if (platform::FindModule(record.address, module)) {
-    const std::string name =
-        platform::EncodeAnsi(ModuleFileName(module.path, platform::kNameSeparators));
-    return Fill(kAccessViolationInModule, {faultAddress, name, access, dataAddress});
+    // The name in the ANSI code page, no more of it than the text can hold.
+    const std::u16string_view wide = ModuleFileName(module.path, platform::kNameSeparators);
+    char name[sizeof text.bytes];
+    const size_t units = std::min(wide.size(), sizeof name / platform::kMaxBytesPerUnit);
+    const std::string_view encoded(name, platform::EncodeAnsi(wide.substr(0, units), name));
+    return Fill(kAccessViolationInModule, {fault, encoded, access, data}, text);
   }
-  return Fill(kAccessViolationNoModule, {faultAddress, access, dataAddress});
+  return Fill(kAccessViolationNoModule, {fault, access, data}, text);
 }
 
 }  // namespace
@@ -86,9 +95,10 @@ void InstallErrorLayer() {
 }
 
 void RemoveErrorLayer() {
+  // The two objects stay until the layer is installed again: removing it is
+  // also the way out of the handler of last resort, which may run after a
+  // fault inside the allocator and so must not release memory.
   layerPresent = false;
-  outOfMemory.reset();
-  invalidPointer.reset();
 }
 
 bool ErrorLayerPresent() { return layerPresent; }
@@ -124,18 +134,25 @@ void RaiseByReason(ErrorReason reason, const void* raiseAddress) {
   error.Raise();
 }
 
-std::unique_ptr<Exception> MakeFaultError(const ExceptionRecord& record) {
+ErrorKind FaultKind(const ExceptionRecord& record) {
+  return ErrorKindRow(MapFault(record.code)).kind;
+}
+
+std::string_view FaultMessage(const ExceptionRecord& record, FaultText& text) {
   const ErrorReason reason = MapFault(record.code);
   const TExceptRec& row = ErrorKindRow(reason);
-  std::string message;
-  if (reason == kReasonAccessViolation) {
-    message = AccessViolationMessage(record);
-  } else if (reason == kReasonExternalException) {
-    message = Fill(row.message, {CodeText(record.code)});
-  } else {
-    message = row.message;
+  if (reason == kReasonAccessViolation) return AccessViolationMessage(record, text);
+  if (reason == kReasonExternalException) {
+    char digits[8];
+    return Fill(row.message, {CodeText(record.code, digits)}, text);
   }
-  std::unique_ptr<Exception> error = MakeError(row.kind, std::move(message));
+  return row.message;
+}
+
+std::unique_ptr<Exception> MakeFaultError(const ExceptionRecord& record) {
+  FaultText text;
+  std::unique_ptr<Exception> error =
+      MakeError(FaultKind(record), std::string(FaultMessage(record, text)));
   if (auto* external = dynamic_cast<EExternal*>(error.get())) external->SetRecord(record);
   return error;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "error_layer/fault_tables.h"
@@ -43,10 +44,12 @@ struct ProcessLinks {
 };
 void ConnectProcess(const ProcessLinks& links);
 
-// Installing makes the EOutOfMemory and EInvalidPointer objects; removing
-// destroys them. The process removes the layer when it starts and installs
-// it as the last step of its start-up. Code that runs without that process (a
-// library user, a test) finds the layer present from the start.
+// Installing makes the EOutOfMemory and EInvalidPointer objects (anew, when
+// they exist); removing leaves them in place, unused, since the way out of the
+// handler of last resort must not release memory. The process removes the
+// layer before it installs its fault handlers and installs it as the last step
+// of its start-up. Code that runs without that process (a library user, a
+// test) finds the layer present from the start.
 void InstallErrorLayer();
 void RemoveErrorLayer();
 bool ErrorLayerPresent();
@@ -61,6 +64,15 @@ bool ErrorLayerPresent();
 // A new error object for an exception record, of the kind MapFault gives its
 // code; the kinds below EExternal keep the record.
 std::unique_ptr<Exception> MakeFaultError(const ExceptionRecord& record);
+
+// The kind and the message of that object, without making it: the message is
+// written into `text` and takes no memory, so that the last resort can report
+// a fault that struck inside the allocator. A longer message is cut.
+struct FaultText {
+  char bytes[512];
+};
+ErrorKind FaultKind(const ExceptionRecord& record);
+std::string_view FaultMessage(const ExceptionRecord& record, FaultText& text);
 
 // The record of a fault the platform caught.
 ExceptionRecord ToExceptionRecord(const platform::FaultRecord& fault);

@@ -20,7 +20,7 @@ struct FaultRecord {
 };
 
 // Called, on a stack of its own, for a fault that no recovery point takes. It
-// must not return.
+// must not return. A fault inside it calls it again.
 using UnhandledFault = void (*)(const FaultRecord& fault);
 
 // Takes over the faults, with a stack of its own for the last resort, so that
@@ -35,15 +35,35 @@ void InstallFaultHandlers(UnhandledFault unhandled);
 // Gives the signals and the alternate stack back to what they were before.
 void RemoveFaultHandlers();
 
-// Runs body(context). A fault inside it returns to here: the frames between
-// are abandoned (their cleanups do not run), `fault` is filled in and the
-// result is true. An exception thrown by the body passes through unchanged.
+// Runs body(context). A fault inside it returns to here when MayResume allows
+// it: the frames between are abandoned (their cleanups do not run), `fault` is
+// filled in and the result is true. Any other fault goes to the handler of
+// last resort. An exception thrown by the body passes through unchanged.
 bool RunWithFaultRecovery(void (*body)(void* context), void* context, FaultRecord& fault);
+
+// Whether a fault may go back to a recovery point that was set while
+// `inFlightAtEntry` exceptions were in flight (ExceptionsInFlight, taken when
+// the point is set). Going back abandons the frames in between, and with them
+// whatever they were half-way through changing. That is unsound while an
+// exception thrown since is in flight (from its throw until a handler has
+// begun: the unwinder's state, its first-use set-up included, would stay
+// half-built and a later throw abort), and inside the C library's allocator
+// (its lists half changed). There the fault counts as one outside every
+// region. Every platform's fault handler asks this before it resumes; it reads
+// two counters and is safe in a signal handler.
+bool MayResume(int inFlightAtEntry);
+int ExceptionsInFlight();
+
+// Entered and left around every call into the C library's allocator (the
+// program is linked so that its calls pass through counting wrappers).
+void EnterAllocator();
+void LeaveAllocator();
 
 // The loaded module that holds an address: its base and the path of its file
 // (for the program itself the executable's real path as the system reports it
-// for the running process, not the name it was started by), in UTF-16. The
-// path stays valid for the life of the process. Allocates nothing.
+// for the running process, not the name it was started by; only where the
+// system cannot report it, that name), in UTF-16. The path stays valid for the
+// life of the process. Allocates nothing.
 struct ModuleInfo {
   uintptr_t base = 0;
   std::u16string_view path;

@@ -22,9 +22,10 @@ class Appender {
   }
 
   // Text in the ANSI code page, decoded; a long part is decoded only as far as
-  // the capacity can hold (four bytes make at least one unit).
+  // the capacity can hold (four bytes make at least one unit). The buffer is
+  // static: the last resort may run on a stack that is all but exhausted.
   void Ansi(std::string_view part) {
-    char16_t decoded[4 * kLastResortCapacity];
+    static char16_t decoded[4 * kLastResortCapacity];
     const size_t count = part.size() < sizeof decoded / sizeof decoded[0]
                              ? part.size()
                              : sizeof decoded / sizeof decoded[0];

@@ -1,6 +1,7 @@
 // The two texts written when the dialogue cannot report an error itself. Both
 // are built in fixed buffers, so that they can be written while memory is
-// exhausted or the error layer is already gone.
+// exhausted or the error layer is already gone. The caller's buffers should be
+// static: the last resort may run on a stack that is all but exhausted.
 #pragma once
 
 #include <cstddef>

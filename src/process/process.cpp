@@ -1,5 +1,6 @@
 #include "process/process.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <new>
 
@@ -29,6 +30,14 @@ bool numberedEnding = false;
 // The exit status of a failure whose number the system would not keep.
 constexpr int32_t kLostStatus = 255;
 
+// The last resort's buffers. They are static: the report may run on a stack
+// that is all but exhausted, and it may be restarted for an error of its own,
+// which abandons the text of the first.
+LastResortText lastResortText;
+char lastResortBytes[kLastResortBytes];
+FaultText faultMessage;
+IoMessageText ioMessage;
+
 // How far start-up has come: the end undoes only what it did.
 enum class StartedUpTo { Nothing, Streams, ErrorLayer };
 StartedUpTo started = StartedUpTo::Nothing;
@@ -38,6 +47,53 @@ void WriteToStandard(platform::StdStream which, const void* bytes, uint32_t coun
   platform::Handle handle;
   if (system.StandardHandle(which, handle) != 0) return;
   system.Write(handle, static_cast<const uint8_t*>(bytes), count);  // failures are ignored
+}
+
+void WriteRuntimeErrorText(int32_t number, const void* address) {
+  char text[kRuntimeErrorTextLength];
+  BuildRuntimeErrorText(number, reinterpret_cast<uintptr_t>(address), text);
+  WriteToStandard(platform::StdStream::Output, text, kRuntimeErrorTextLength);
+  WriteToStandard(platform::StdStream::Output, "\r\n", 2);
+}
+
+// The numbered ending with nothing else: no write-out, no shut-down. For a
+// fault inside the last resort, after which nothing of the process can be
+// trusted.
+[[noreturn]] void EndAtOnce(int32_t number, const void* address) {
+  WriteRuntimeErrorText(number, address);
+  platform::System().ExitProcess(ProcessExitStatus(number, true));
+  std::abort();  // not reached: the platform's exit does not return
+}
+
+// The last-resort text for an error of `kind` with `message`, raised at
+// `address`, then EndProgram(1). Takes no memory and throws nothing, so that
+// it also serves a fault that left the allocator or the unwinder unusable.
+[[noreturn]] void ReportLastResort(std::string_view kind, std::string_view message,
+                                   const void* address) {
+  // What standard output holds goes out before the report; a failure there is
+  // the error reported instead, as if raised here. The failed write emptied
+  // the buffer, so nothing more is pending after it.
+  ConsoleOut.WriteOutBuffer();
+  if (IoStatus != 0) {
+    kind = KindInfo(ErrorKind::EInOutError).name;
+    message = IoErrorMessage(TakeIoStatus(), ioMessage);
+    address = reinterpret_cast<const void*>(&ReportUnhandled);
+  }
+  const auto raw = reinterpret_cast<uintptr_t>(address);
+  platform::ModuleInfo module;
+  uintptr_t shown;
+  if (platform::FindModule(raw, module)) {
+    shown = raw - module.base;
+  } else {
+    module = platform::ProgramModule();
+    shown = raw == 0 ? 0 : raw - kCodeOffset;
+  }
+  BuildLastResortText(kind, ModuleFileName(module.path, platform::kDirectorySeparators), shown,
+                      message, lastResortText);
+  const size_t count = EncodeOem(lastResortText, lastResortBytes);
+  WriteToStandard(platform::StdStream::Error, lastResortBytes, static_cast<uint32_t>(count));
+  WriteToStandard(platform::StdStream::Error, "\r\n", 2);
+  EndProgram(1);
 }
 
 void StartStreams() {
@@ -76,18 +132,19 @@ void RemoveOutermostHandler() {
   std::abort();
 }
 
-// A processor fault outside every guarded region. Runs on the fault's
-// alternate stack.
+// A processor fault that no guarded region takes: outside every region, or
+// where going back into one is unsound (inside a throw or the allocator).
+// Runs on the fault's alternate stack, where it may have interrupted anything:
+// its report makes no error object and throws nothing.
 void OnUnhandledFault(const platform::FaultRecord& fault) {
+  static volatile std::sig_atomic_t reporting = 0;
   ResetFpu();
   const ExceptionRecord record = ToExceptionRecord(fault);
   const auto* address = reinterpret_cast<const void*>(record.address);
+  if (reporting != 0) EndAtOnce(FaultNumber(record.code), address);
+  reporting = 1;
   if (!ErrorLayerPresent()) EndWithErrorNumber(FaultNumber(record.code), address);
-  try {
-    ReportUnhandled(*MakeFaultError(record), address);
-  } catch (...) {
-    OutermostHandler(std::current_exception());
-  }
+  ReportLastResort(KindInfo(FaultKind(record)).name, FaultMessage(record, faultMessage), address);
 }
 
 // Reports one error that reached the last resort; raises the error of the
@@ -133,12 +190,14 @@ void StartProgram() {
         EndWithErrorNumber(FaultNumber(record.code), reinterpret_cast<const void*>(record.address));
       },
   });
+  // No error object can be made until start-up has installed the error layer:
+  // a fault from here on, the installation of the fault handlers included,
+  // ends with its number.
+  RemoveErrorLayer();
   // The handler of last resort, from here to the process's exit. (Installing
   // the fault handlers also reads the program's path, which its text names.)
   std::set_terminate(&OnTerminate);
   platform::InstallFaultHandlers(&OnUnhandledFault);
-  // No error object can be made until start-up has installed the error layer.
-  RemoveErrorLayer();
   numberedEnding = false;
   IoStatus = 0;
   try {
@@ -155,11 +214,8 @@ void StartProgram() {
 void EndProgram(int32_t status) {
   ExitStatus = status;
   if (PendingErrorAddress != nullptr) {
-    char text[kRuntimeErrorTextLength];
-    BuildRuntimeErrorText(ExitStatus, reinterpret_cast<uintptr_t>(PendingErrorAddress), text);
     ConsoleOut.WriteOutBuffer();  // its status is not examined
-    WriteToStandard(platform::StdStream::Output, text, kRuntimeErrorTextLength);
-    WriteToStandard(platform::StdStream::Output, "\r\n", 2);
+    WriteRuntimeErrorText(ExitStatus, PendingErrorAddress);
     PendingErrorAddress = nullptr;
   }
   if (ExitStatus == 0 && !numberedEnding && ErrorLayerPresent()) {
@@ -199,32 +255,9 @@ void OutermostHandler(std::exception_ptr error) {
 }
 
 void ReportUnhandled(const TObject& object, const void* address) {
-  const auto raw = reinterpret_cast<uintptr_t>(address);
-  platform::ModuleInfo module;
-  uintptr_t shown;
-  if (platform::FindModule(raw, module)) {
-    shown = raw - module.base;
-  } else {
-    module = platform::ProgramModule();
-    shown = raw == 0 ? 0 : raw - kCodeOffset;
-  }
   const auto* error = dynamic_cast<const Exception*>(&object);
-  LastResortText text;
-  BuildLastResortText(object.KindName(),
-                      ModuleFileName(module.path, platform::kDirectorySeparators), shown,
-                      error != nullptr ? std::string_view(error->MessageText()) : "", text);
-
-  // What standard output holds goes out before the report; a failure there is
-  // the error reported instead. The failed write emptied the buffer, so the
-  // report for it passes here.
-  ConsoleOut.WriteOutBuffer();
-  CheckStandardOutput(reinterpret_cast<const void*>(&ReportUnhandled));
-
-  char bytes[kLastResortBytes];
-  const size_t count = EncodeOem(text, bytes);
-  WriteToStandard(platform::StdStream::Error, bytes, static_cast<uint32_t>(count));
-  WriteToStandard(platform::StdStream::Error, "\r\n", 2);
-  EndProgram(1);
+  ReportLastResort(object.KindName(),
+                   error != nullptr ? std::string_view(error->MessageText()) : "", address);
 }
 
 }  // namespace vetsi

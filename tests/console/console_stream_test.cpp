@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,26 @@ TEST_F(StreamTest, ARefusedWriteLosesTheBufferAndDropsTheRest) {
   Put("c");  // the stream stays open and works on
   ConsoleOut.CloseStream();
   EXPECT_EQ(system.out().written, "c");
+}
+
+// A fault inside the system's write leaves it without a return; the last
+// resort then writes out what the stream still holds. Bytes already handed to
+// the system must not be handed again, whether the buffer was written out or
+// had just become full.
+TEST_F(StreamTest, BytesOfAWriteLeftByAFaultAreNotHandedAgain) {
+  const std::string full(ConsoleBufferSize, 'f');
+  const std::function<void()> writes[] = {
+      [] { Put("35"), ConsoleOut.WriteOutBuffer(); },  // the end of a statement
+      [&] { Put(full + "r"); },                        // a buffer that became full
+  };
+  for (const auto& write : writes) {
+    ConsoleOut.Reset();
+    system.trace.clear();
+    system.out().abandonNextWrite = true;
+    EXPECT_THROW(write(), testing::WriteAbandoned);
+    ConsoleOut.CloseStream();
+    ASSERT_EQ(system.trace.size(), 1u) << system.trace.back();
+  }
 }
 
 TEST_F(StreamTest, OutputThatCannotOpenStores105AndDropsTheBytes) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -299,5 +302,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConversationTest, ::testing::ValuesIn(kConversat
                          [](const ::testing::TestParamInfo<Conversation>& param) {
                            return "case" + std::to_string(param.index);
                          });
+
+// ---------------------------------------------------------------------------
+// A background job that reads its terminal while ignoring SIGTTIN: the system
+// refuses the read with EIO. That is a refused read like any other, reported
+// with its code, not the end of the input.
+TEST(BackgroundJob, ARefusedTerminalReadIsAnIoError) {
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  Fd masterFd(master), slaveFd(slave);
+  Fd outReader, out, errReader, err;
+  MakePipe(outReader, out);
+  MakePipe(errReader, err);
+  const pid_t session = fork();
+  if (session == 0) {
+    // A session whose controlling terminal is the pseudo-terminal, its own
+    // group in the foreground; the program runs in a second group, which is
+    // therefore in the background.
+    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) < 0) _exit(101);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      signal(SIGTTIN, SIG_IGN);  // kept across exec
+      const pid_t pid = vetsi::testing::Start({{kProgram}, slave, out.fd, err.fd});
+      _exit(Finish(pid));
+    }
+    int status;
+    waitpid(job, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 102);
+  }
+  out.Close();
+  err.Close();
+  EXPECT_EQ(ReadAll(outReader.fd), "Zadej 2 cisla: EInOutError: I/O error 1117\r\n");
+  EXPECT_EQ(ReadAll(errReader.fd), "");
+  EXPECT_EQ(Finish(session), 0);
+}
 
 }  // namespace

@@ -35,17 +35,20 @@ inline constexpr bool kDivisionTraps = false;
 inline constexpr bool kDivisionTraps = true;
 #endif
 
-// AddressSanitizer moves frames off the stack; the stack then does not run out.
+// AddressSanitizer moves frames off the stack, where the stack then does not
+// run out, and takes over the allocator, which then reports a bad block
+// itself instead of faulting on it.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kStackRunsOut = false;
+inline constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr bool kStackRunsOut = false;
+inline constexpr bool kAddressSanitizer = true;
 #else
-inline constexpr bool kStackRunsOut = true;
+inline constexpr bool kAddressSanitizer = false;
 #endif
 #else
-inline constexpr bool kStackRunsOut = true;
+inline constexpr bool kAddressSanitizer = false;
 #endif
+inline constexpr bool kStackRunsOut = !kAddressSanitizer;
 
 }  // namespace vetsi::testing

@@ -59,6 +59,10 @@ int32_t MemoryPlatform::Write(platform::Handle handle, const uint8_t* bytes, uin
     trace.push_back(name + ": " + text);
     device.written += text;
   }
+  if (device.abandonNextWrite) {
+    device.abandonNextWrite = false;
+    throw WriteAbandoned{};
+  }
   return error;
 }
 

@@ -23,11 +23,16 @@ struct MemoryDevice {
   int32_t handleError = 0;           // refuse the standard handle with this code
   std::deque<ReadAnswer> reads;      // none left: the end of input
   std::deque<int32_t> writeAnswers;  // 0 accepts; none left: accept
-  std::string written;               // every byte accepted
-  std::vector<uint32_t> readSizes;   // the size of every read asked for
+  // The next write takes its bytes and is then left by WriteAbandoned, as a
+  // fault inside the system's write leaves it: the caller never sees it return.
+  bool abandonNextWrite = false;
+  std::string written;              // every byte accepted
+  std::vector<uint32_t> readSizes;  // the size of every read asked for
   int handleRequests = 0;
   int closes = 0;
 };
+
+struct WriteAbandoned {};
 
 // Thrown by ExitProcess, so a test can run the program to its end.
 struct ProcessExit {

@@ -64,7 +64,7 @@ TEST_F(PosixPlatformTest, RefusedReadsAnswerWithTheOriginalCodes) {
     int32_t code;
   };
   for (const Case c : {Case{ClosedFd(), kInvalidHandle}, Case{writeOnly.fd, kAccessDenied},
-                       Case{directory.fd, kInvalidFunction}, Case{master, kBrokenPipe}}) {
+                       Case{directory.fd, kInvalidFunction}, Case{master, kDeviceIoError}}) {
     uint8_t buffer[16];
     uint32_t count = 99;
     EXPECT_EQ(system.Read(c.fd, buffer, sizeof buffer, count), c.code) << c.fd;

@@ -1,7 +1,9 @@
 // A test program for the fault paths that no input to the dialogue reaches:
 // real processor faults and a failed allocation, inside a guarded region with
 // the dialogue's own report, outside every region, and while no error object
-// can be made. Its argument names the fault.
+// can be made; and, where the system offers it, the whole dialogue on a stack
+// of a chosen size. Its arguments name the fault.
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "dialogue/dialogue.h"
 #include "error_layer/error_layer.h"
 #include "error_layer/real_faults.h"
+#include "process/fault_probe_modes.h"
 #include "process/process.h"
 
 namespace {
@@ -30,12 +33,38 @@ void AllocateFailing(Failing how) {
   delete[] block;
 }
 
+// A fault in a cleanup that runs while an exception thrown past it is in
+// flight, before any handler has begun.
+void FaultWhileUnwinding() {
+  struct FaultsWhenLeft {
+    ~FaultsWhenLeft() { WriteLowAddress(); }
+  };
+  try {
+    FaultsWhenLeft left;
+    throw 1;
+  } catch (int) {
+  }
+}
+
+// A fault inside the C library's allocator: it reads the header of the block
+// below the pointer it is given.
+void FaultInsideTheAllocator() {
+  void* volatile bad = reinterpret_cast<void*>(uintptr_t{0x10});
+  std::free(bad);
+}
+
 void Fault(std::string_view name) {
   if (name == "segv") WriteLowAddress();
   if (name == "intdiv") DivideByZero();
   if (name == "stack") ExhaustStack();
   if (name == "oom") AllocateFailing(Failing::Next);
   if (name == "exhausted") AllocateFailing(Failing::Every);
+  if (name == "unwinding") FaultWhileUnwinding();
+  if (name == "allocator") FaultInsideTheAllocator();
+  if (name == "segv-no-memory") {
+    failing = Failing::Every;  // and the report of the fault must still be made
+    WriteLowAddress();
+  }
   if (name == "io") {
     // A status code wider than 8 bits, raised as a statement's check raises it.
     vetsi::SetIoStatus(1117);
@@ -63,14 +92,18 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 // fault_probe unguarded <fault>   the fault after start-up, outside every region
 // fault_probe no-layer <fault>    the same with the error layer removed
 // fault_probe start oom           an allocation of the start-up fails
+// and the modes of the system (fault_probe_modes.h)
 int main(int argc, char** argv) {
   const std::string_view where = argc > 1 ? argv[1] : "";
   const std::string_view fault = argc > 2 ? argv[2] : "";
+  vetsi::testing::SystemMode(where, fault);
   try {
     if (where == "start") failing = Failing::Next;
     vetsi::StartProgram();
     if (where == "no-layer") vetsi::RemoveErrorLayer();
-    if (where == "unguarded" || where == "no-layer") Fault(fault);
+    if (where == "unguarded" || where == "no-layer" || vetsi::testing::FaultsUnguarded(where)) {
+      Fault(fault);
+    }
     try {
       vetsi::GuardedRegion([&] {
         if (where == "guarded") Fault(fault);

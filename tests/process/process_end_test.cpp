@@ -3,8 +3,10 @@
 // statuses, and output that cannot be written at the end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include "error_layer/real_faults.h"
 #include "process/run_program.h"
@@ -188,6 +190,105 @@ TEST(Faults, OutsideEveryRegionTheLastResort) {
     EXPECT_EQ(run.out, "") << c.fault;
     EXPECT_TRUE(Matches(run.err, c.err)) << c.fault << ": " << run.err;
     EXPECT_EQ(run.status, 1) << c.fault;
+  }
+}
+
+// Going back into the region from a fault inside a throw (here in a cleanup
+// while the exception is in flight) or inside the C library's allocator would
+// leave their state half changed: such a fault is reported by the last resort
+// instead, which takes no memory: the report stands with every allocation
+// failing.
+TEST(Faults, WhereResumingIsUnsoundTheLastResort) {
+  const std::string accessViolation = "Access violation at address " + kHex8 +
+                                      " in module 'fault_probe'\\. (Write|Read) of address " +
+                                      kHex8 + "\\.";
+  struct Case {
+    const char* where;
+    const char* fault;
+  };
+  for (const Case& c : {Case{"guarded", "unwinding"}, Case{"guarded", "allocator"},
+                        Case{"unguarded", "segv-no-memory"}}) {
+    if (testing::kAddressSanitizer && std::string_view(c.fault) == "allocator") continue;
+    const Outcome run = RunProgram({kProbe, c.where, c.fault}, "");
+    EXPECT_EQ(run.out, "") << c.fault;
+    EXPECT_TRUE(Matches(run.err, LastResort("EAccessViolation", "fault_probe", accessViolation)))
+        << c.fault << ": " << run.err;
+    EXPECT_EQ(run.status, 1) << c.fault;
+  }
+}
+
+// The whole program on every stack size from one that its start-up does not
+// fit to one that it fits with room to spare, so that the stack runs out at
+// every depth: in the dialogue, in the unwinder's first throw, inside the
+// allocator, in the reports. Every run ends with a report and its status,
+// never by a signal. A last resort whose dialogue got as far as its report
+// reports the error it was given ("abc 1e400": the pending invalid input).
+TEST(Faults, EveryStackSizeEndsWithAReport) {
+  if (!testing::kStackRunsOut) GTEST_SKIP() << "frames live off the stack";
+  const std::string invalidInput = kPrompt + "EInOutError: Invalid numeric input\r\n";
+  const std::string stackReport = kPrompt + "EStackOverflow: Stack overflow\r\n";
+  const std::string anyLastResort = LastResort("E[A-Za-z]+", "fault_probe", "[^\r\n]*");
+  for (int size = 1024; size <= 6144; size += 128) {
+    for (const std::string input : {"abc 5\r\n", "abc 1e400\r\n"}) {
+      const Outcome run = RunProgram({kProbe, "stack", std::to_string(size)}, input);
+      const std::string where = std::to_string(size) + " bytes, " + input + ": ";
+      if (run.status == 0) {
+        EXPECT_TRUE(run.out == invalidInput || run.out == stackReport) << where << run.out;
+        EXPECT_EQ(run.err, "") << where;
+      } else if (run.status == 1) {
+        EXPECT_TRUE(Matches(run.err, anyLastResort)) << where << run.err;
+        if (run.out == kOverflow) {
+          EXPECT_TRUE(Matches(run.err,
+                              LastResort("EInOutError", "fault_probe", "Invalid numeric input\\.")))
+              << where << run.err;
+        }
+      } else {
+        // Before the error layer is in place: the numbered ending.
+        EXPECT_EQ(run.status, 202) << where << run.out << run.err;
+        EXPECT_TRUE(Matches(run.out, "Runtime error 202 at " + kHex8 + "\r\n")) << where;
+      }
+    }
+  }
+}
+
+// Where /proc is not mounted the program's path cannot be read; the name it
+// was started by stands in, so that the text never names an empty module.
+TEST(Faults, WithoutProcTheModuleStillHasAName) {
+  const Outcome run = RunProgram({kProbe, "no-proc", "segv"}, "");
+  EXPECT_TRUE(Matches(run.err, LastResort("EAccessViolation", "fault_probe",
+                                          "Access violation at address " + kHex8 +
+                                              " in module 'fault_probe'\\. Write of address "
+                                              "00000010\\.")))
+      << run.err;
+  EXPECT_EQ(run.status, 1);
+}
+
+// Faults that strace injects at a chosen system call. A fault while the fault
+// handlers are installed comes before the error layer: a numbered ending. A
+// fault inside the last resort (at its write to standard error) ends at once
+// with the numbered ending of the second fault.
+TEST(Faults, InjectedDuringStartUpAndInsideTheLastResort) {
+  // The sanitizer's runtime makes system calls of its own before the program's
+  // and takes over the fault signals: the counts would not meet the program.
+  if (testing::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime takes the faults";
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is missing or may not trace";
+  }
+  struct Case {
+    const char* inject;
+    const char* where;
+    const char* fault;
+  };
+  for (const Case& c : {Case{"rt_sigaction:signal=SIGSEGV:when=1", "guarded", "none"},
+                        Case{"write:signal=SIGSEGV:when=1", "unguarded", "segv"}}) {
+    const Outcome run = RunProgram(
+        {"/bin/sh", "-c",
+         std::string("exec strace -o /dev/null -e inject=") + c.inject + " \"$0\" \"$@\"", kProbe,
+         c.where, c.fault},
+        "");
+    EXPECT_TRUE(Matches(run.out, "Runtime error 216 at " + kHex8 + "\r\n"))
+        << c.inject << ": " << run.out << run.err;
+    EXPECT_EQ(run.status, 216) << c.inject;
   }
 }
 

@@ -344,6 +344,25 @@ TEST(Launcher, FaultsOutsideEveryRegionGoToTheLastResort) {
   }
 }
 
+// Going back into the region from a fault inside a throw (a cleanup that
+// faults while the exception is in flight) would leave the unwinder half
+// way: the last resort reports it instead, and its report needs no memory.
+// (Wine's heap refuses a bad pointer without a fault, so the fault inside the
+// allocator is not shown here.)
+TEST(Launcher, WhereResumingIsUnsoundTheLastResort) {
+  const std::string accessViolation = "Access violation at address " + kHex8 +
+                                      " in module 'fault_probe\\.exe'\\. (Write|Read) of address " +
+                                      kHex8 + "\\.";
+  for (const wchar_t* args : {L"guarded unwinding", L"unguarded segv-no-memory"}) {
+    const Outcome run = RunProbe(args);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(
+        Matches(run.err, LastResort("EAccessViolation", "fault_probe\\.exe", accessViolation)))
+        << run.err;
+    EXPECT_EQ(run.status, 1u);
+  }
+}
+
 // Without the error layer a numbered ending; Windows keeps the whole number
 // as the exit code, above 255 too.
 TEST(Launcher, NumberedEndingsKeepTheirWholeNumber) {

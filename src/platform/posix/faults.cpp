@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/auxv.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -55,17 +56,20 @@ alignas(16) char altStack[256 * 1024];
 struct RecoveryPoint {
   sigjmp_buf buffer;
   RecoveryPoint* outer;
+  int inFlightAtEntry;  // exceptions in flight when the point was set
 };
 
 UnhandledFault unhandledFault = nullptr;
 // What the signals did before, given back when the handlers are removed (a
 // host such as a fuzzer or a sanitizer may have its own).
 bool installed = false;
+bool taken[std::size(kFaultSignals)] = {};  // the signals whose action is ours
 struct sigaction previousActions[std::size(kFaultSignals)];
+bool stackTaken = false;
 stack_t previousStack;
 RecoveryPoint* volatile innermost = nullptr;
 FaultRecord lastFault;
-volatile sig_atomic_t handlingFault = 0;
+volatile sig_atomic_t recording = 0;
 
 uintptr_t InstructionAddress(const siginfo_t* info, const ucontext_t* context) {
 #if defined(__x86_64__)
@@ -206,18 +210,21 @@ void OnFault(int signo, siginfo_t* info, void* context) {
     raise(signo);
     return;
   }
-  if (handlingFault != 0) {
-    // A fault while the last one is being handled: nothing can be reported any
-    // more. Returning runs the instruction again, now under the default action.
+  if (recording != 0) {
+    // A fault while the record of the last one is made (it reads the bytes of
+    // the faulting instruction): nothing can be reported. Returning runs the
+    // instruction again, now under the default action.
     signal(signo, SIG_DFL);
     return;
   }
-  handlingFault = 1;
+  recording = 1;
   lastFault = RecordOf(info, static_cast<const ucontext_t*>(context));
-  if (RecoveryPoint* point = innermost) {
-    handlingFault = 0;
-    siglongjmp(point->buffer, 1);
-  }
+  recording = 0;
+  RecoveryPoint* point = innermost;
+  if (point != nullptr && MayResume(point->inFlightAtEntry)) siglongjmp(point->buffer, 1);
+  // The process ends in the handler of last resort: no region takes a fault
+  // any more, not even one inside that handler.
+  innermost = nullptr;
   unhandledFault(lastFault);
   signal(signo, SIG_DFL);  // not reached: the handler of last resort ends the process
 }
@@ -226,12 +233,22 @@ void OnFault(int signo, siginfo_t* info, void* context) {
 // InstallFaultHandlers asks, so that a fault later finds it ready.
 std::string_view ProgramPathBytes() {
   static char path[4096];
-  static ssize_t length = -1;
-  if (length < 0) {
-    length = readlink("/proc/self/exe", path, sizeof path);
-    if (length < 0) length = 0;
+  static bool known = false;
+  if (!known) {
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    path[length > 0 ? length : 0] = '\0';
+    // Without /proc (a chroot, a minimal container) the name the program was
+    // started by stands in, so that a text never names an empty module.
+    const auto* started =
+        length > 0 ? nullptr : reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (started != nullptr) {
+      size_t i = 0;
+      for (; started[i] != '\0' && i + 1 < sizeof path; ++i) path[i] = started[i];
+      path[i] = '\0';
+    }
+    known = true;
   }
-  return {path, static_cast<size_t>(length)};
+  return path;
 }
 
 // The path in UTF-16, decoded only when a report asks for it.
@@ -265,29 +282,41 @@ void InstallFaultHandlers(UnhandledFault unhandled) {
   stack_t stack = {};
   stack.ss_sp = altStack;
   stack.ss_size = sizeof altStack;
-  sigaltstack(&stack, &previousStack);
+  // Without the alternate stack every fault but an exhausted stack is still
+  // reported: the handlers are installed all the same.
+  stackTaken = sigaltstack(&stack, &previousStack) == 0;
   struct sigaction action = {};
   action.sa_sigaction = OnFault;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  // SA_NODEFER: a fault inside the handler of last resort reaches it again,
+  // which then ends the process at once; a blocked fault signal would kill it.
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
-    sigaction(kFaultSignals[i], &action, &previousActions[i]);
+    // A signal the system does not let us take keeps its action; it is then
+    // not given back either.
+    taken[i] = sigaction(kFaultSignals[i], &action, &previousActions[i]) == 0;
   }
   installed = true;
 }
 
 void RemoveFaultHandlers() {
   if (!installed) return;
+  // Failures are ignored: the actions that installation got back are always
+  // accepted again, and the stack is refused only while it is in use, by the
+  // handler of last resort, which ends the process right after.
   for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
-    sigaction(kFaultSignals[i], &previousActions[i], nullptr);
+    if (taken[i]) sigaction(kFaultSignals[i], &previousActions[i], nullptr);
+    taken[i] = false;
   }
-  sigaltstack(&previousStack, nullptr);
+  if (stackTaken) sigaltstack(&previousStack, nullptr);
+  stackTaken = false;
   installed = false;
 }
 
 bool RunWithFaultRecovery(void (*body)(void* context), void* context, FaultRecord& fault) {
   RecoveryPoint point;
   point.outer = innermost;
+  point.inFlightAtEntry = ExceptionsInFlight();
   // Unlinks the point however the body is left: normally, by an exception, or
   // by a fault coming back through sigsetjmp.
   struct Unlink {
@@ -308,6 +337,9 @@ bool FindModule(uintptr_t address, ModuleInfo& module) {
     module = ProgramModule();
     return true;
   }
+  // Outside the program's image (a shared library, the vDSO). The loader's
+  // lock that dladdr takes is a recursive one, which the program's only
+  // thread cannot wait on, so the handler of last resort may ask too.
   Dl_info info;
   if (dladdr(reinterpret_cast<void*>(address), &info) == 0 || info.dli_fname == nullptr) {
     return false;

@@ -13,11 +13,14 @@ namespace vetsi::platform {
 namespace {
 
 // Waits until the descriptor can take or give bytes: a descriptor left
-// non-blocking by whoever started us must behave like a blocking one.
-void WaitFor(Handle handle, short events) {
+// non-blocking by whoever started us must behave like a blocking one. 0, or
+// the errno of a wait that failed (which is then the read's or write's own).
+int WaitFor(Handle handle, short events) {
   pollfd entry{handle, events, 0};
-  while (poll(&entry, 1, -1) < 0 && errno == EINTR) {
+  while (poll(&entry, 1, -1) < 0) {
+    if (errno != EINTR) return errno;
   }
+  return 0;
 }
 
 int32_t MapError(int error, Handle handle) {
@@ -85,11 +88,12 @@ class PosixPlatform final : public Platform {
       const int error = errno;
       if (error == EINTR) continue;
       if (error == EAGAIN || error == EWOULDBLOCK) {
-        WaitFor(handle, POLLIN);
+        if (const int failed = WaitFor(handle, POLLIN)) return MapError(failed, handle);
         continue;
       }
-      // A terminal that has hung up answers like a pipe whose writer has gone.
-      if (error == EIO && isatty(handle)) return kBrokenPipe;
+      // EIO is a refusal like any other, also from a terminal: a terminal that
+      // has hung up ends the input with reads of 0 bytes (only a read already
+      // waiting at the hang-up fails), and a background job's read is refused.
       return MapError(error, handle);
     }
   }
@@ -99,16 +103,18 @@ class PosixPlatform final : public Platform {
     // hands over all of its bytes or fails, as the original platform's does.
     while (count > 0) {
       const ssize_t n = write(handle, bytes, count);
-      if (n > 0) {
+      if (n > 0 && static_cast<size_t>(n) <= count) {
         bytes += n;
         count -= static_cast<uint32_t>(n);
         continue;
       }
-      if (n == 0) return kGeneralFailure;  // no progress and no reason: give up
+      // No progress and no reason, or more bytes taken than were offered (the
+      // count would run past the bytes): nothing is known of what arrived.
+      if (n >= 0) return kGeneralFailure;
       const int error = errno;
       if (error == EINTR) continue;
       if (error == EAGAIN || error == EWOULDBLOCK) {
-        WaitFor(handle, POLLOUT);
+        if (const int failed = WaitFor(handle, POLLOUT)) return MapError(failed, handle);
         continue;
       }
       return MapError(error, handle);

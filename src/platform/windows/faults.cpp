@@ -20,6 +20,7 @@ alignas(16) char reserveStack[256 * 1024];
 struct RecoveryPoint {
   CONTEXT resume;
   volatile bool faulted = false;
+  int inFlightAtEntry = 0;  // exceptions in flight when the point was set
   RecoveryPoint* outer = nullptr;
 };
 
@@ -27,7 +28,7 @@ UnhandledFault unhandledFault = nullptr;
 PVOID handler = nullptr;
 RecoveryPoint* volatile innermost = nullptr;
 FaultRecord lastFault;
-volatile bool handlingFault = false;
+volatile bool onReserveStack = false;
 
 // A program's own exceptions (C++ exceptions among them) carry the customer
 // bit; the codes of success, information (a debug string, a thread's name)
@@ -52,7 +53,10 @@ FaultRecord RecordOf(const EXCEPTION_RECORD& exception) {
 
 // The one decision for a fault: the recovery point that takes it, or none,
 // and the fault goes to the last resort.
-RecoveryPoint* TakingPoint() { return innermost; }
+RecoveryPoint* TakingPoint() {
+  RecoveryPoint* point = innermost;
+  return point != nullptr && MayResume(point->inFlightAtEntry) ? point : nullptr;
+}
 
 // Entered with nothing to return to, on the reserve stack. The thread's stack
 // bounds are moved onto it first: the system dispatches an exception that the
@@ -83,9 +87,7 @@ void MoveOntoReserveStack(CONTEXT& context) {
 
 LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
   const EXCEPTION_RECORD& exception = *pointers->ExceptionRecord;
-  // A fault while the last one is being reported: nothing can be reported any
-  // more, and the system ends the process.
-  if (!IsFault(exception.ExceptionCode) || handlingFault) return EXCEPTION_CONTINUE_SEARCH;
+  if (!IsFault(exception.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
   lastFault = RecordOf(exception);
   if (RecoveryPoint* point = TakingPoint()) {
     *pointers->ContextRecord = point->resume;
@@ -94,7 +96,12 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
   }
   // An attached debugger takes a fault that no region catches.
   if (IsDebuggerPresent()) return EXCEPTION_CONTINUE_SEARCH;
-  handlingFault = true;
+  // The process ends in the handler of last resort: no region takes a fault
+  // any more, not even one inside that handler, which is called again for it
+  // where it stands.
+  innermost = nullptr;
+  if (onReserveStack) unhandledFault(lastFault);
+  onReserveStack = true;
   MoveOntoReserveStack(*pointers->ContextRecord);
   return EXCEPTION_CONTINUE_EXECUTION;
 }
@@ -131,6 +138,7 @@ void RemoveFaultHandlers() {
 bool RunWithFaultRecovery(void (*body)(void* context), void* context, FaultRecord& fault) {
   RecoveryPoint point;
   point.outer = innermost;
+  point.inFlightAtEntry = ExceptionsInFlight();
   // Unlinks the point however the body is left: normally, by an exception, or
   // by a fault that put the processor back at the capture below.
   struct Unlink {

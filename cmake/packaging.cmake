@@ -1,0 +1,62 @@
+# Packages of the release build: `cpack -G DEB` makes one Debian package per
+# component (vetsi: the program and its manual page; vetsi-dev: the library,
+# its headers, CMake and pkg-config files), `cpack -G TGZ` one archive of the
+# whole tree; a Windows build makes a ZIP. No licence has been chosen for the
+# project, so the packages name none.
+set(VETSI_PACKAGE_CONTACT "vetsi maintainers <maintainers@vetsi.invalid>"
+    CACHE STRING "The packages' maintainer: a role address")
+
+set(CPACK_PACKAGE_NAME vetsi)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "vetsi maintainers")
+set(CPACK_PACKAGE_CONTACT ${VETSI_PACKAGE_CONTACT})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_COMPONENTS_ALL vetsi vetsi-dev)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+endif()
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VETSI_PACKAGE_CONTACT})
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_VETSI_PACKAGE_NAME vetsi)
+set(CPACK_DEBIAN_VETSI_PACKAGE_SECTION utils)
+# The first line of a description is the package's summary. (No double quotes:
+# they would not survive the way into CPack's configuration.)
+set(CPACK_DEBIAN_VETSI_DESCRIPTION [[asks for two numbers and writes the larger
+vetsi asks for two numbers (Zadej 2 cisla), reads two real numbers and writes
+the larger one with three decimals (vetsi je). Numbers are read and written
+with the exact step-by-step arithmetic of the x87 80-bit extended format, done
+in software, so that the program writes the same bytes on every CPU.]])
+set(CPACK_DEBIAN_VETSI-DEV_PACKAGE_NAME vetsi-dev)
+set(CPACK_DEBIAN_VETSI-DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_VETSI-DEV_DESCRIPTION [[exact x87 extended real-number text conversion (C++20 library)
+vetsi::realtext reads decimal text into an 80-bit extended value and writes
+values in fixed or scientific notation, with the x87 unit's step-by-step
+arithmetic done in software: the same bits on every CPU, compiler and flag set.
+This package holds the headers, the library, its CMake package (vetsi) and
+its pkg-config file (vetsi-realtext).]])
+# The program is linked statically and depends on no package; where it could
+# not be, the shared libraries it needs are found by dpkg-shlibdeps.
+if(NOT VETSI_HAVE_STATIC_RUNTIME)
+  set(CPACK_DEBIAN_VETSI_PACKAGE_SHLIBDEPS ON)
+endif()
+# A shared library's run-time files go into a package of their own, named by
+# its SONAME, which vetsi-dev then needs in the same version.
+if(NOT VETSI_RUNTIME_COMPONENT STREQUAL "vetsi-dev")
+  string(TOUPPER ${VETSI_RUNTIME_COMPONENT} runtime)
+  list(APPEND CPACK_COMPONENTS_ALL ${VETSI_RUNTIME_COMPONENT})
+  set(CPACK_DEBIAN_${runtime}_PACKAGE_NAME ${VETSI_RUNTIME_COMPONENT})
+  set(CPACK_DEBIAN_${runtime}_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_${runtime}_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_${runtime}_DESCRIPTION [[exact x87 extended real-number text conversion (shared library)
+The shared library of vetsi::realtext, which reads decimal text into an 80-bit
+extended value and writes values in fixed or scientific notation with the x87
+unit's step-by-step arithmetic done in software.]])
+  set(CPACK_DEBIAN_VETSI-DEV_PACKAGE_DEPENDS "${VETSI_RUNTIME_COMPONENT} (= ${PROJECT_VERSION})")
+endif()
+
+include(CPack)

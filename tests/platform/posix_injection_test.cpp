@@ -1,0 +1,129 @@
+// The POSIX platform with answers of the system that a real descriptor cannot
+// be made to give: this test program defines read, write and poll itself, so
+// that the platform's calls reach these versions, which pass on to the system
+// unless a test has armed an answer.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/test_fds.h"
+
+namespace {
+
+// write: the next call claims this many bytes more than it was offered.
+std::atomic<size_t> writeExcess{0};
+std::atomic<int> writeCalls{0};
+// poll: fails with this errno (0: passes on).
+std::atomic<int> pollError{0};
+std::atomic<int> pollCalls{0};
+// read: how many calls a signal interrupted.
+std::atomic<int> readsInterrupted{0};
+// Where a failing poll's caller would wait for ever, this descriptor is given
+// a byte after a few calls, so that a test fails instead of hanging.
+std::atomic<int> pollRescue{-1};
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+  ++writeCalls;
+  if (const size_t excess = writeExcess.exchange(0)) return static_cast<ssize_t>(count + excess);
+  return syscall(SYS_write, fd, bytes, count);
+}
+
+extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+  const ssize_t n = syscall(SYS_read, fd, buffer, size);
+  if (n < 0 && errno == EINTR) ++readsInterrupted;
+  return n;
+}
+
+extern "C" int poll(pollfd* fds, nfds_t count, int timeout) {
+  if (const int error = pollError.load()) {
+    if (++pollCalls == 3 && pollRescue >= 0) syscall(SYS_write, pollRescue.load(), "x", 1);
+    errno = error;
+    return -1;
+  }
+  // Every system has ppoll; not every one has poll.
+  timespec limit = {timeout / 1000, timeout % 1000 * 1000000L};
+  return static_cast<int>(
+      syscall(SYS_ppoll, fds, count, timeout < 0 ? nullptr : &limit, nullptr, 0));
+}
+
+namespace vetsi::platform {
+namespace {
+
+using testing::Pipe;
+
+// An answer of more bytes than were asked for would make the rest to write
+// wrap around and send whatever memory follows: it is a failed write instead.
+TEST(PosixInjection, AWriteClaimingMoreThanItWasOfferedFails) {
+  Pipe pipe;
+  const uint8_t bytes[8] = {'1', '2', '3', '4', '5', '6', '7', '8'};
+  writeCalls = 0;
+  writeExcess = 1;
+  EXPECT_EQ(System().Write(pipe.write.fd, bytes, sizeof bytes), kGeneralFailure);
+  EXPECT_EQ(writeCalls, 1);
+}
+
+// A wait for a non-blocking descriptor that fails is the read's or the write's
+// own failure, not a reason to try again.
+TEST(PosixInjection, AFailedWaitIsTheCallsOwnError) {
+  Pipe pipe;
+  fcntl(pipe.read.fd, F_SETFL, O_NONBLOCK);
+  pollCalls = 0;
+  pollRescue = pipe.write.fd;
+  pollError = ENOMEM;
+  uint8_t buffer[16];
+  uint32_t count = 0;
+  const int32_t result = System().Read(pipe.read.fd, buffer, sizeof buffer, count);
+  pollError = 0;
+  pollRescue = -1;
+  EXPECT_EQ(result, kGeneralFailure);
+  EXPECT_EQ(pollCalls, 1);
+}
+
+// A signal whose handler does not ask for restarted calls interrupts a read
+// that waits; the bytes that come later must still arrive.
+TEST(PosixInjection, AnInterruptedReadGoesOnWaiting) {
+  struct sigaction action = {};
+  action.sa_handler = [](int) {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART
+  struct sigaction previous;
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+  Pipe pipe;
+  readsInterrupted = 0;
+  std::atomic<bool> done{false};
+  int32_t result = -1;
+  uint8_t buffer[16];
+  uint32_t count = 0;
+  std::thread reader([&] {
+    result = System().Read(pipe.read.fd, buffer, sizeof buffer, count);
+    done = true;
+  });
+  // The reader may not be waiting yet when a signal comes: signal until one
+  // has interrupted its read.
+  while (readsInterrupted == 0 && !done) {
+    pthread_kill(reader.native_handle(), SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(done) << "the read ended at the signal";
+  ASSERT_EQ(::write(pipe.write.fd, "3 5", 3), 3);
+  reader.join();
+  sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), count), "3 5");
+}
+
+}  // namespace
+}  // namespace vetsi::platform
