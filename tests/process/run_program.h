@@ -3,6 +3,7 @@
 // exit status.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -98,7 +99,14 @@ inline Outcome RunProgram(std::vector<std::string> args, const std::string& inpu
   in.read.Close();
   out.write.Close();
   err.write.Close();
-  if (!input.empty() && ::write(in.write.fd, input.data(), input.size()) < 0) return {};
+  // A program that ends before it reads (a numbered ending in its start-up)
+  // has closed the pipe, perhaps before this write: its input is then not
+  // taken, which is no failure of the run, and no signal may end the test.
+  static const bool writesToGoneReadersFail = (signal(SIGPIPE, SIG_IGN), true);
+  (void)writesToGoneReadersFail;
+  if (!input.empty() && ::write(in.write.fd, input.data(), input.size()) < 0 && errno != EPIPE) {
+    return {};
+  }
   if (!streams.keepInputOpen) in.write.Close();
   Outcome outcome;
   // Standard error stays small; standard output is read to its end first.

@@ -231,7 +231,7 @@ void OnFault(int signo, siginfo_t* info, void* context) {
 
 // The program's path as the system gives it, read once, at the first need:
 // InstallFaultHandlers asks, so that a fault later finds it ready.
-std::string_view ProgramPathBytes() {
+const char* ProgramPathBytes() {
   static char path[4096];
   static bool known = false;
   if (!known) {
