@@ -3,16 +3,18 @@
 // significant ones; every further position is "0").
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
-#include "exact_int.h"
+#include "core.h"
+#include "powers_of_ten.h"
 #include "vetsi/realtext.h"
 
 namespace vetsi {
 namespace {
 
-constexpr int kBias = 16383;
+using core::kBias;
 constexpr uint64_t kTenTo17 = 100000000000000000u;
 constexpr uint64_t kTenTo18 = 1000000000000000000u;
 constexpr int32_t kLargestFixedExponent = 35;
@@ -36,61 +38,25 @@ void WriteNineDigits(uint32_t n, char* out) {
   std::memcpy(out + 7, kDigitPairs + 2 * (low % 100), 2);
 }
 
-// Rounds x >> shift (0 < shift < 64) to nearest with ties to even, without a
-// branch: the rounding goes either way about as often as not.
-uint64_t RoundShiftRight(uint64_t x, int shift) {
-  const uint64_t kept = x >> shift;
-  const uint64_t rest = x & ((uint64_t{1} << shift) - 1);
-  const uint64_t half = uint64_t{1} << (shift - 1);
-  return kept +
-         ((static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & kept)) & 1);
-}
-
 // v * 10^17 rounded to a 64-bit significand, then to an integer, both to
-// nearest with ties to even: the two roundings of the digit integer, done on
-// the exact 128-bit product. Valid for 0 <= v < 16.
+// nearest with ties to even: the two roundings of the digit integer, as the
+// extended multiplication and the rounding to an integer make them. For
+// 0 <= v < 16.
 uint64_t DigitInteger(Extended v) {
-  const int e = v.BiasedExponent() - kBias;
+  assert(v.BiasedExponent() < kBias + 4);
   // Below 2^-64 the product is under 2^-7: no rounding can lift it to 1/2.
-  if (e < -64 || v.Significand() == 0) return 0;
-  const bits128::U128 product = bits128::Multiply(v.Significand(), kTenTo17);
-  if ((v.Significand() >> 63) != 0 && e >= -56 && e <= 3) {
-    // A normal significand times 10^17 (between 2^56 and 2^57) has 120 or 121
-    // bits: the first rounding drops 56 or 57 of them, the second shifts the
-    // rest right by 3 to 63 bits.
-    const int drop = 56 + static_cast<int>(product.hi >> 56);
-    const uint64_t top = (product.hi << (64 - drop)) | (product.lo >> drop);
-    const uint64_t rest = product.lo & ((uint64_t{1} << drop) - 1);
-    const uint64_t half = uint64_t{1} << (drop - 1);
-    const uint64_t significand =
-        top +
-        ((static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & top)) & 1);
-    if (significand != 0) [[likely]] {  // 0: carried out to 2^64, taken below
-      return RoundShiftRight(significand, 63 - e - drop);
-    }
-  }
-  // First rounding: keep the top 64 bits of the product.
-  int drop = bits128::BitLength(product) - 64;
-  uint64_t significand;
-  if (drop <= 0) {
-    significand = product.lo << -drop;
-  } else {
-    const bits128::Shifted kept = bits128::ShiftRightWithRest(product, drop);
-    significand = kept.value.lo;
-    if (bits128::RoundsUp(significand, kept.restVsHalf)) {
-      if (++significand == 0) {  // carried out of 64 bits: 2^64
-        significand = uint64_t{1} << 63;
-        ++drop;
-      }
-    }
-  }
-  // The rounded product is significand * 2^(drop + e - 63), below 2^64, so the
-  // second rounding always shifts right.
-  const int shift = 63 - e - drop;
-  if (shift > 64) return 0;                             // below 1/2
-  if (shift <= 0) return significand << (-shift & 63);  // v of 16 or more: out of range
-  const bits128::Shifted integer = bits128::ShiftRightWithRest({0, significand}, shift);
-  return integer.value.lo + (bits128::RoundsUp(integer.value.lo, integer.restVsHalf) ? 1 : 0);
+  if (v.BiasedExponent() < kBias - 64 || v.Significand() == 0) return 0;
+  // An unnormal is taken at its value; every other v here is normal.
+  const int shift = std::countl_zero(v.Significand());
+  const core::Unpacked product = core::RoundSignificand(
+      core::Multiply({v.BiasedExponent() - shift, v.Significand() << shift},
+                     {PowersOfTen1[17].BiasedExponent(), PowersOfTen1[17].Significand()}));
+  // The product lies below 16 * 10^17 < 2^61, so at least three of its bits
+  // are fraction; more than 64 of them make it less than one half. (The
+  // lower bound of 1 only keeps a call outside the domain defined.)
+  const int fractionBits = kBias + 63 - product.exponent;
+  if (fractionBits > 64) return 0;
+  return core::RoundToIntegerBits(product.significand, std::max(fractionBits, 1));
 }
 
 // Rounds a digit string half up to `shown` digits (extending it with zeros when
@@ -225,7 +191,7 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
   // A width of 0 or below adds no blanks anywhere and gives the smallest count
   // of scientific digits, so all such widths act as 0.
   width = std::clamp(width, 0, FormatRealMaxLength);
-  if (value.BiasedExponent() == 0x7FFF) return FormatSpecial(width, value, out);
+  if (value.BiasedExponent() == core::kMaxExponent) return FormatSpecial(width, value, out);
   const bool negative = value.SignBit();
   const Extended magnitude =
       Extended::FromBits(static_cast<uint16_t>(value.BiasedExponent()), value.Significand());

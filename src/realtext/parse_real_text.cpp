@@ -3,6 +3,7 @@
 // addition at a time, then scaling by powers of ten from three tables.
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -13,13 +14,18 @@
 namespace vetsi {
 namespace {
 
-constexpr uint16_t kBias = 16383;
+using core::kBias;
+
+// A nonzero 64-bit integer, unpacked exactly.
+core::Unpacked UnpackInteger(uint64_t n) {
+  assert(n != 0);
+  const int shift = std::countl_zero(n);
+  return {kBias + 63 - shift, n << shift};
+}
 
 // The exact extended value of a 64-bit integer.
 Extended FromInteger(uint64_t n) {
-  if (n == 0) return Extended();
-  const int shift = std::countl_zero(n);
-  return Extended::FromBits(static_cast<uint16_t>(kBias + 63 - shift), n << shift);
+  return n == 0 ? Extended() : core::Pack(false, UnpackInteger(n));
 }
 
 // The digits accumulated so far, v * 10 + digit one rounded step after the
@@ -144,7 +150,7 @@ struct Scan {
 };
 
 template <typename Unit>
-VETSI_STEP_INLINE Scan ScanText(const Unit* text, size_t length) {
+VETSI_INLINE Scan ScanText(const Unit* text, size_t length) {
   Scan scan;
   if (length == 0) {
     scan.position = 1;
@@ -203,28 +209,20 @@ Extended ValueOf(const Scan& scan) {
 // to 53 bits. Returns false (and the general path takes over) where the
 // extended value would leave the normal range, or the double would be
 // subnormal or overflow.
-VETSI_STEP_INLINE bool IntegerScaledToDouble(uint64_t n, int32_t exponent, bool negative,
-                                             double& out) {
-  const uint64_t sign = negative ? uint64_t{1} << 63 : 0;
+VETSI_INLINE bool IntegerScaledToDouble(uint64_t n, int32_t exponent, bool negative, double& out) {
   if (n == 0) {
-    out = std::bit_cast<double>(sign);
+    out = negative ? -0.0 : 0.0;
     return true;
   }
   if (exponent >= PowerOfTenLimit || exponent <= -PowerOfTenLimit) return false;
-  const int shift = std::countl_zero(n);
-  steps::Scaled x{n << shift, 63 - shift};
+  core::Unpacked x = UnpackInteger(n);
   if (exponent != 0) x = steps::ScaleSteps(x, exponent);
-  // The store: 64 bits to 53, nearest with ties to even, for normal doubles.
-  uint64_t kept = x.significand >> 11;
-  const uint64_t rest = x.significand & 0x7FF;
-  kept += (static_cast<uint64_t>(rest > 0x400) | (static_cast<uint64_t>(rest == 0x400) & kept)) & 1;
-  if (kept == uint64_t{1} << 53) {
-    kept >>= 1;
-    ++x.binaryExponent;
-  }
-  if (x.binaryExponent < -1022 || x.binaryExponent > 1023) return false;
-  const uint64_t biased = static_cast<uint64_t>(x.binaryExponent + 1023);
-  out = std::bit_cast<double>(sign | (biased << 52) | (kept & ((uint64_t{1} << 52) - 1)));
+  // Within the double's normal range the extended value is normal too, so
+  // it is the value that the store rounds (a store that rounds up to 2^1024
+  // raises the overflow there, as it does for the extended value).
+  const int32_t doubleExponent = core::DoubleExponent(x.exponent);
+  if (doubleExponent < 1 || doubleExponent > 0x7FE) return false;
+  out = core::RoundToDouble(negative, doubleExponent, x.significand);
   return true;
 }
 
@@ -234,8 +232,8 @@ VETSI_STEP_INLINE bool IntegerScaledToDouble(uint64_t n, int32_t exponent, bool 
 // the text to the full scan (more digits, long exponents, rejections), which
 // finds the same values for every text taken here.
 template <typename Unit>
-VETSI_STEP_INLINE bool ScanShortNumber(const Unit* p, const Unit* end, uint64_t& integer,
-                                       int32_t& exponent, bool& negative) {
+VETSI_INLINE bool ScanShortNumber(const Unit* p, const Unit* end, uint64_t& integer,
+                                  int32_t& exponent, bool& negative) {
   while (p != end && *p == Unit(' ')) ++p;
   negative = false;
   if (p != end && (*p == Unit('-') || *p == Unit('+'))) {
@@ -300,20 +298,17 @@ VETSI_STEP_INLINE bool ScanShortNumber(const Unit* p, const Unit* end, uint64_t&
 // digits fit in 64 bits and the result stays normal: the table steps on the
 // integers, then the sign. Returns false where the general path must take over
 // (a subnormal result, or one beyond the range, which raises there).
-VETSI_STEP_INLINE bool IntegerScaledToExtended(uint64_t n, int32_t exponent, bool negative,
-                                               Extended& out) {
-  const uint16_t sign = negative ? 0x8000 : 0;
+VETSI_INLINE bool IntegerScaledToExtended(uint64_t n, int32_t exponent, bool negative,
+                                          Extended& out) {
   if (n == 0) {
-    out = Extended::FromBits(sign, 0);
+    out = negative ? -Extended() : Extended();
     return true;
   }
   if (exponent >= PowerOfTenLimit || exponent <= -PowerOfTenLimit) return false;
-  const int shift = std::countl_zero(n);
-  steps::Scaled x{n << shift, 63 - shift};
+  core::Unpacked x = UnpackInteger(n);
   if (exponent != 0) x = steps::ScaleSteps(x, exponent);
-  if (x.binaryExponent < 1 - kBias || x.binaryExponent > kBias) return false;
-  out = Extended::FromBits(static_cast<uint16_t>(sign | (x.binaryExponent + kBias)),
-                           x.significand);
+  if (!core::InNormalRange(x.exponent)) return false;
+  out = core::Pack(negative, x);
   return true;
 }
 
@@ -325,7 +320,7 @@ template <typename Unit>
 }
 
 template <typename Unit>
-VETSI_STEP_INLINE ParsedReal ParseUnits(const Unit* text, size_t length) {
+VETSI_INLINE ParsedReal ParseUnits(const Unit* text, size_t length) {
   uint64_t integer;
   int32_t exponent;
   bool negative;
@@ -356,27 +351,22 @@ Extended ScaleByPowerOfTen(Extended value, int32_t exponent) {
   if (exponent == 0) return value;
   if (exponent >= PowerOfTenLimit) {
     if (value.IsZero() || value.IsNaN()) return value;
-    return Extended::FromBits(static_cast<uint16_t>((value.SignExponent() & 0x8000) | 0x7FFF),
-                              0x8000000000000000u);
+    return Extended::FromBits(core::SignWord(value.SignBit()) | core::kMaxExponent,
+                              core::kIntegerBit);
   }
   if (exponent <= -PowerOfTenLimit) {
     if (value.IsNaN()) return value;
-    return Extended::FromBits(static_cast<uint16_t>(value.SignExponent() & 0x8000), 0);
+    return Extended::FromBits(core::SignWord(value.SignBit()), 0);
   }
   // Smallest factor first; division for negative exponents, never a
   // multiplication by a reciprocal value, which would round differently. A
   // factor of 10^0 = 1 is exact and left out. Normal values whose result stays
   // normal take the steps on integers; the rest (subnormal operands or
   // results, overflow, NaNs and infinities) the extended operations.
-  if (value.BiasedExponent() != 0 && value.BiasedExponent() != 0x7FFF &&
-      (value.Significand() >> 63) != 0) {
-    const steps::Scaled x =
-        steps::ScaleSteps({value.Significand(), value.BiasedExponent() - kBias}, exponent);
-    if (x.binaryExponent >= 1 - kBias && x.binaryExponent <= kBias) {
-      return Extended::FromBits(
-          static_cast<uint16_t>((value.SignExponent() & 0x8000) | (x.binaryExponent + kBias)),
-          x.significand);
-    }
+  if (core::IsNormal(value)) {
+    const core::Unpacked x =
+        steps::ScaleSteps({value.BiasedExponent(), value.Significand()}, exponent);
+    if (core::InNormalRange(x.exponent)) return core::Pack(value.SignBit(), x);
   }
   const bool divide = exponent < 0;
   const uint32_t m = static_cast<uint32_t>(divide ? -exponent : exponent);
@@ -398,7 +388,7 @@ ParsedReal ParseRealText(std::string_view text) {
 }
 
 template <typename Unit>
-VETSI_STEP_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
+VETSI_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
   uint64_t integer;
   int32_t exponent;
   bool negative;
