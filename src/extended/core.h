@@ -103,6 +103,7 @@ VETSI_COLD Extended RoundPackAtEdges(bool negative, Exact x);
 // results below the normal range onto the 2^-16445 grid without a fault,
 // EOverflow beyond the largest finite value.
 VETSI_INLINE Extended RoundPack(bool negative, Exact x) {
+  assert((x.significand >> 63) != 0);
   if (VETSI_UNLIKELY(static_cast<uint32_t>(x.exponent - 1) >= 0x7FFD)) {
     return RoundPackAtEdges(negative, x);
   }
