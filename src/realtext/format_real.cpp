@@ -9,13 +9,13 @@
 
 #include "core.h"
 #include "powers_of_ten.h"
+#include "scale_steps.h"
 #include "vetsi/realtext.h"
 
 namespace vetsi {
 namespace {
 
 using core::kBias;
-constexpr uint64_t kTenTo17 = 100000000000000000u;
 constexpr uint64_t kTenTo18 = 1000000000000000000u;
 constexpr int32_t kLargestFixedExponent = 35;
 
@@ -25,17 +25,55 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The nine digits of n < 10^9, leading zeros kept: the first digit, then two
-// independent halves of four digits, two pairs each (short chains of
-// multiplications by constant reciprocals rather than one long one).
-void WriteNineDigits(uint32_t n, char* out) {
-  const uint32_t rest = n % 100000000;
-  const uint32_t high = rest / 10000, low = rest % 10000;
-  out[0] = static_cast<char>('0' + n / 100000000);
-  std::memcpy(out + 1, kDigitPairs + 2 * (high / 100), 2);
-  std::memcpy(out + 3, kDigitPairs + 2 * (high % 100), 2);
-  std::memcpy(out + 5, kDigitPairs + 2 * (low / 100), 2);
-  std::memcpy(out + 7, kDigitPairs + 2 * (low % 100), 2);
+constexpr uint64_t kPowersOfTen[] = {1,
+                                     10,
+                                     100,
+                                     1000,
+                                     10000,
+                                     100000,
+                                     1000000,
+                                     10000000,
+                                     100000000,
+                                     1000000000,
+                                     10000000000,
+                                     100000000000,
+                                     1000000000000,
+                                     10000000000000,
+                                     100000000000000,
+                                     1000000000000000,
+                                     10000000000000000,
+                                     100000000000000000,
+                                     1000000000000000000};
+
+// The eight digits of n < 10^8 as eight bytes in text order, all lanes at
+// once: the two halves of four digits in 32-bit lanes, their hundreds and
+// rest in 16-bit lanes, then tens and units in bytes. Each lane's quotient
+// comes from a multiplication by a scaled reciprocal ((v * 10486) >> 20 is
+// v / 100 below 43699, (v * 103) >> 10 is v / 10 below 179) whose product
+// stays inside the lane.
+uint64_t EightDigitBytes(uint32_t n) {
+  uint64_t x = (n / 10000) | (uint64_t{n % 10000} << 32);
+  const uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Fu;
+  x = hundreds | ((x - hundreds * 100) << 16);
+  const uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Fu;
+  x = tens | ((x - tens * 10) << 8);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  return x + 0x3030303030303030u;
+}
+
+// The `count` digits of n < 10^count (1 <= count <= 19), leading zeros kept,
+// followed by "0" digits up to 19 in all: n times 10^(19 - count) is written
+// as 19 digits, so that every store has a fixed size. `out` has room for 19.
+void WriteDigits(uint64_t n, int count, char* out) {
+  assert(count >= 1 && count <= 19);
+  n *= kPowersOfTen[19 - count];
+  const uint64_t top = n / 10000000000000000u, rest = n % 10000000000000000u;  // below 10^3
+  out[0] = static_cast<char>('0' + top / 100);
+  std::memcpy(out + 1, kDigitPairs + 2 * (top % 100), 2);
+  const uint64_t high = EightDigitBytes(static_cast<uint32_t>(rest / 100000000));
+  const uint64_t low = EightDigitBytes(static_cast<uint32_t>(rest % 100000000));
+  std::memcpy(out + 3, &high, 8);
+  std::memcpy(out + 11, &low, 8);
 }
 
 // v * 10^17 rounded to a 64-bit significand, then to an integer, both to
@@ -59,25 +97,28 @@ uint64_t DigitInteger(Extended v) {
   return core::RoundToIntegerBits(product.significand, std::max(fractionBits, 1));
 }
 
-// Rounds a digit string half up to `shown` digits (extending it with zeros when
-// it is shorter). `work` gets a spare position in front for a carry out of the
-// first digit; returns true when that carry happened, and then the shown digits
-// start at work[0] ("1" and zeros), otherwise at work[1].
-bool RoundDigits(const DigitString& s, int shown, char* work) {
-  work[0] = '0';
-  if (shown >= s.count) {
-    std::memcpy(work + 1, s.digits, static_cast<size_t>(s.count));
-    std::memset(work + 1 + s.count, '0', static_cast<size_t>(shown - s.count));
+// The digit string of a digit integer m is its decimal digits, 18 of them
+// (leading zeros kept), or 19 when m reaches 10^18 (the leading "1").
+int DigitCount(uint64_t m) { return m >= kTenTo18 ? 19 : 18; }
+
+// Writes the digit string of m rounded half up to `shown` digits, extended
+// with zeros when it is shorter (`out` has room for 19 digits at least). Rounding half up on the
+// string is rounding the integer half up at the decimal place of the last digit shown: the first
+// digit not shown is 5 or more exactly when the rest is at least half of that
+// place. Returns true when the carry ran out of the first digit: then
+// shown + 1 digits are written, "1" and zeros.
+bool WriteRoundedDigits(uint64_t m, int shown, char* out) {
+  const int count = DigitCount(m);
+  if (shown >= count) {
+    WriteDigits(m, count, out);
+    if (shown > 19) std::memset(out + 19, '0', static_cast<size_t>(shown - 19));
     return false;
   }
-  std::memcpy(work + 1, s.digits, static_cast<size_t>(shown));
-  // Half up: the first digit not shown decides; a carry runs through nines.
-  work[shown] = static_cast<char>(work[shown] + (s.digits[shown] >= '5' ? 1 : 0));
-  for (int j = shown; work[j] > '9'; --j) {
-    work[j] = '0';
-    ++work[j - 1];
-  }
-  return work[0] != '0';
+  const uint64_t place = kPowersOfTen[count - shown];
+  const uint64_t kept = m / place + (m % place >= place / 2 ? 1 : 0);
+  const bool carried = kept == kPowersOfTen[shown];
+  WriteDigits(kept, shown + (carried ? 1 : 0), out);
+  return carried;
 }
 
 int PadAndCopy(int32_t width, const char* text, int length, char* out) {
@@ -95,15 +136,10 @@ int FormatSpecial(int32_t width, Extended value, char* out) {
 }
 
 int FormatFixed(int32_t width, int32_t decimals, bool negative, DecimalScale scale, char* out) {
-  const DigitString s = MakeDigits(scale.scaled);
-  int integerDigits = scale.exponent + 1 + (s.leadingOne ? 1 : 0);
-  char work[FormatRealMaxLength + 2];
-  const bool carried = RoundDigits(s, integerDigits + decimals, work);
-  const char* digits = work + 1;
-  if (carried) {
-    digits = work;
-    ++integerDigits;
-  }
+  const uint64_t m = DigitInteger(scale.scaled);
+  int integerDigits = scale.exponent + 1 + (DigitCount(m) - 18);
+  char digits[FormatRealMaxLength + 1];  // no more than 253 digits, and 19 at least
+  if (WriteRoundedDigits(m, integerDigits + decimals, digits)) ++integerDigits;
   const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
   char* p = out;
   if (width > need) {
@@ -123,15 +159,10 @@ int FormatFixed(int32_t width, int32_t decimals, bool negative, DecimalScale sca
 
 int FormatScientific(int32_t width, bool negative, DecimalScale scale, char* out) {
   const int shown = std::clamp(width - 8, 2, 18);
-  const DigitString s = MakeDigits(scale.scaled);
-  int exponent = scale.exponent + (s.leadingOne ? 1 : 0);
-  char work[24];
-  const bool carried = RoundDigits(s, shown, work);
-  const char* digits = work + 1;
-  if (carried) {
-    digits = work;
-    ++exponent;
-  }
+  const uint64_t m = DigitInteger(scale.scaled);
+  int exponent = scale.exponent + (DigitCount(m) - 18);
+  char digits[19];  // at most 18 shown, and one more when the carry put a "1" in front
+  if (WriteRoundedDigits(m, shown, digits)) ++exponent;
   char* p = out;
   if (width - shown - 8 > 0) {
     std::memset(p, ' ', static_cast<size_t>(width - shown - 8));
@@ -140,7 +171,11 @@ int FormatScientific(int32_t width, bool negative, DecimalScale scale, char* out
   *p++ = negative ? '-' : ' ';  // the sign position is always there
   *p++ = digits[0];
   *p++ = '.';
-  std::memcpy(p, digits + 1, static_cast<size_t>(shown - 1));
+  // All 17 digits after the first, whatever is shown: a copy of fixed size.
+  // The text's end comes after the shown ones, and the copy stays within the
+  // 255 characters: either there are no blanks, or there are width - 26 and
+  // it ends at width - 6.
+  std::memcpy(p, digits + 1, 17);
   p += shown - 1;
   *p++ = 'E';
   *p++ = exponent < 0 ? '-' : '+';
@@ -167,23 +202,17 @@ DecimalScale ScaleToDecimal(Extended magnitude) {
     const int32_t estimate = (binaryExponent * 19728) >> 16;  // arithmetic: floors
     if (estimate == 0) break;
     result.exponent += estimate;
-    result.scaled = ScaleByPowerOfTen(result.scaled, -estimate);
+    result.scaled = steps::Scale(result.scaled, -estimate);
   }
   return result;
 }
 
 DigitString MakeDigits(Extended scaled) {
   DigitString s;
-  uint64_t m = DigitInteger(scaled);
-  char* p = s.digits;
-  if (m >= kTenTo18) {
-    s.leadingOne = true;
-    s.count = 19;
-    *p++ = '1';
-    m -= kTenTo18;
-  }
-  WriteNineDigits(static_cast<uint32_t>(m / 1000000000u), p);
-  WriteNineDigits(static_cast<uint32_t>(m % 1000000000u), p + 9);
+  const uint64_t m = DigitInteger(scaled);
+  s.count = DigitCount(m);
+  s.leadingOne = s.count == 19;
+  WriteDigits(m, s.count, s.digits);  // 18 digits are followed by a "0"
   return s;
 }
 

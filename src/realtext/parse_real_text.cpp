@@ -193,44 +193,9 @@ VETSI_INLINE Scan<Unit> ScanNumber(const Unit* const text, const Unit* const end
   return scan;
 }
 
-// The scaling by the extended operators, for what the steps on unpacked values
-// leave: subnormal operands or results, overflow, NaNs and infinities.
-[[gnu::noinline]] Extended ScaleByOperators(Extended value, int32_t exponent) {
-  const bool divide = exponent < 0;
-  const uint32_t m = static_cast<uint32_t>(divide ? -exponent : exponent);
-  const auto step = [divide](Extended v, const Extended& power) {
-    return divide ? v / power : v * power;
-  };
-  if (m % 32 != 0) value = step(value, PowersOfTen1[m % 32]);
-  if ((m / 32) % 16 != 0) value = step(value, PowersOfTen32[(m / 32) % 16]);
-  if (m / 512 != 0) value = step(value, PowersOfTen512[m / 512]);
-  return value;
-}
-
-VETSI_INLINE Extended Scale(Extended value, int32_t exponent) {
-  if (exponent == 0) return value;
-  if (exponent >= PowerOfTenLimit) {
-    if (value.IsZero() || value.IsNaN()) return value;
-    return Extended::FromBits(core::SignWord(value.SignBit()) | core::kMaxExponent,
-                              core::kIntegerBit);
-  }
-  if (exponent <= -PowerOfTenLimit) {
-    if (value.IsNaN()) return value;
-    return Extended::FromBits(core::SignWord(value.SignBit()), 0);
-  }
-  // Normal values whose result stays normal take the steps on unpacked
-  // values, which round exactly as the operators do.
-  if (core::IsNormal(value)) {
-    const core::Unpacked x =
-        steps::ScaleSteps({value.BiasedExponent(), value.Significand()}, exponent);
-    if (core::InNormalRange(x.exponent)) return core::Pack(value.SignBit(), x);
-  }
-  return ScaleByOperators(value, exponent);
-}
-
 // The scaled and signed value of a number's digits.
 Extended ValueOf(Extended digits, int32_t exponent, bool negative) {
-  const Extended value = Scale(digits, exponent);
+  const Extended value = steps::Scale(digits, exponent);
   // The sign comes last, so "-0" and "-.e5" are negative zeros.
   return negative ? -value : value;
 }
@@ -291,7 +256,25 @@ VETSI_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
 
 }  // namespace
 
-Extended ScaleByPowerOfTen(Extended value, int32_t exponent) { return Scale(value, exponent); }
+namespace steps {
+
+Extended ScaleByOperators(Extended value, int32_t exponent) {
+  const bool divide = exponent < 0;
+  const uint32_t m = static_cast<uint32_t>(divide ? -exponent : exponent);
+  const auto step = [divide](Extended v, const Extended& power) {
+    return divide ? v / power : v * power;
+  };
+  if (m % 32 != 0) value = step(value, PowersOfTen1[m % 32]);
+  if ((m / 32) % 16 != 0) value = step(value, PowersOfTen32[(m / 32) % 16]);
+  if (m / 512 != 0) value = step(value, PowersOfTen512[m / 512]);
+  return value;
+}
+
+}  // namespace steps
+
+Extended ScaleByPowerOfTen(Extended value, int32_t exponent) {
+  return steps::Scale(value, exponent);
+}
 
 ParsedReal ParseRealText(std::u16string_view text) { return ParseUnits(text.data(), text.size()); }
 

@@ -36,4 +36,30 @@ VETSI_INLINE core::Unpacked ScaleSteps(core::Unpacked x, int32_t exponent) {
   return x;
 }
 
+// The scaling by the extended operators, for what the steps on unpacked values
+// leave: subnormal operands or results, overflow, NaNs and infinities. Out of
+// line: the values that need it are rare.
+[[gnu::noinline]] Extended ScaleByOperators(Extended value, int32_t exponent);
+
+// ScaleByPowerOfTen, inline for the conversions.
+VETSI_INLINE Extended Scale(Extended value, int32_t exponent) {
+  if (exponent == 0) return value;
+  if (exponent >= PowerOfTenLimit) {
+    if (value.IsZero() || value.IsNaN()) return value;
+    return Extended::FromBits(core::SignWord(value.SignBit()) | core::kMaxExponent,
+                              core::kIntegerBit);
+  }
+  if (exponent <= -PowerOfTenLimit) {
+    if (value.IsNaN()) return value;
+    return Extended::FromBits(core::SignWord(value.SignBit()), 0);
+  }
+  // Normal values whose result stays normal take the steps on unpacked
+  // values, which round exactly as the operators do.
+  if (core::IsNormal(value)) {
+    const core::Unpacked x = ScaleSteps({value.BiasedExponent(), value.Significand()}, exponent);
+    if (core::InNormalRange(x.exponent)) return core::Pack(value.SignBit(), x);
+  }
+  return ScaleByOperators(value, exponent);
+}
+
 }  // namespace vetsi::steps
