@@ -144,7 +144,9 @@ VETSI_INLINE Dividend AlignDividend(Unpacked a, Unpacked b) {
 VETSI_INLINE Exact QuotientOf(int32_t exponent, wide::QuotientRemainder qr, uint64_t divisor) {
   const uint64_t rest = divisor - qr.remainder;
   const uint64_t half = qr.remainder >= rest ? 1 : 0;
-  const uint64_t sticky = (qr.remainder != 0 && qr.remainder != rest) ? 1 : 0;
+  // Bitwise, not short-circuit: a branch on a coin toss would be mispredicted.
+  const uint64_t sticky =
+      static_cast<uint64_t>(qr.remainder != 0) & static_cast<uint64_t>(qr.remainder != rest);
   return {exponent, qr.quotient, (half << 63) | sticky};
 }
 
