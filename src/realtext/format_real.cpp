@@ -25,26 +25,6 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-constexpr uint64_t kPowersOfTen[] = {1,
-                                     10,
-                                     100,
-                                     1000,
-                                     10000,
-                                     100000,
-                                     1000000,
-                                     10000000,
-                                     100000000,
-                                     1000000000,
-                                     10000000000,
-                                     100000000000,
-                                     1000000000000,
-                                     10000000000000,
-                                     100000000000000,
-                                     1000000000000000,
-                                     10000000000000000,
-                                     100000000000000000,
-                                     1000000000000000000};
-
 // The eight digits of n < 10^8 as eight bytes in text order, all lanes at
 // once: the two halves of four digits in 32-bit lanes, their hundreds and
 // rest in 16-bit lanes, then tens and units in bytes. Each lane's quotient
@@ -61,12 +41,12 @@ uint64_t EightDigitBytes(uint32_t n) {
   return x + 0x3030303030303030u;
 }
 
-// The `count` digits of n < 10^count (1 <= count <= 19), leading zeros kept,
-// followed by "0" digits up to 19 in all: n times 10^(19 - count) is written
-// as 19 digits, so that every store has a fixed size. `out` has room for 19.
-void WriteDigits(uint64_t n, int count, char* out) {
-  assert(count >= 1 && count <= 19);
-  n *= kPowersOfTen[19 - count];
+// The digit string of a digit integer m (18 digits, leading zeros kept, or 19
+// with the leading "1" from 10^18 up; m < 2 * 10^18), and a "0" after 18 of
+// them: the 19 digits of m or of 10 m, so that every store has a fixed size.
+void WriteDigitString(uint64_t m, char* out) {
+  assert(m < 2 * kTenTo18);
+  const uint64_t n = m < kTenTo18 ? m * 10 : m;
   const uint64_t top = n / 10000000000000000u, rest = n % 10000000000000000u;  // below 10^3
   out[0] = static_cast<char>('0' + top / 100);
   std::memcpy(out + 1, kDigitPairs + 2 * (top % 100), 2);
@@ -97,28 +77,29 @@ uint64_t DigitInteger(Extended v) {
   return core::RoundToIntegerBits(product.significand, std::max(fractionBits, 1));
 }
 
-// The digit string of a digit integer m is its decimal digits, 18 of them
-// (leading zeros kept), or 19 when m reaches 10^18 (the leading "1").
+// The length of a digit integer's digit string.
 int DigitCount(uint64_t m) { return m >= kTenTo18 ? 19 : 18; }
 
-// Writes the digit string of m rounded half up to `shown` digits, extended
-// with zeros when it is shorter (`out` has room for 19 digits at least). Rounding half up on the
-// string is rounding the integer half up at the decimal place of the last digit shown: the first
-// digit not shown is 5 or more exactly when the rest is at least half of that
-// place. Returns true when the carry ran out of the first digit: then
-// shown + 1 digits are written, "1" and zeros.
-bool WriteRoundedDigits(uint64_t m, int shown, char* out) {
+// Writes the digit string of m rounded half up to `shown` digits (extended
+// with zeros when it is shorter) at work + 1; work[0] is a spare position for
+// a carry out of the first digit, and `work` has room for 20 characters at
+// least. Returns true when that carry happened: then the shown digits start
+// at work[0] ("1" and zeros), otherwise at work[1].
+bool WriteRoundedDigits(uint64_t m, int shown, char* work) {
   const int count = DigitCount(m);
+  work[0] = '0';
+  WriteDigitString(m, work + 1);
   if (shown >= count) {
-    WriteDigits(m, count, out);
-    if (shown > 19) std::memset(out + 19, '0', static_cast<size_t>(shown - 19));
+    if (shown > 19) std::memset(work + 20, '0', static_cast<size_t>(shown - 19));
     return false;
   }
-  const uint64_t place = kPowersOfTen[count - shown];
-  const uint64_t kept = m / place + (m % place >= place / 2 ? 1 : 0);
-  const bool carried = kept == kPowersOfTen[shown];
-  WriteDigits(kept, shown + (carried ? 1 : 0), out);
-  return carried;
+  // Half up: the first digit not shown decides; a carry runs through nines.
+  work[shown] = static_cast<char>(work[shown] + (work[shown + 1] >= '5' ? 1 : 0));
+  for (int j = shown; work[j] > '9'; --j) {
+    work[j] = '0';
+    ++work[j - 1];
+  }
+  return work[0] != '0';
 }
 
 int PadAndCopy(int32_t width, const char* text, int length, char* out) {
@@ -138,8 +119,10 @@ int FormatSpecial(int32_t width, Extended value, char* out) {
 int FormatFixed(int32_t width, int32_t decimals, bool negative, DecimalScale scale, char* out) {
   const uint64_t m = DigitInteger(scale.scaled);
   int integerDigits = scale.exponent + 1 + (DigitCount(m) - 18);
-  char digits[FormatRealMaxLength + 1];  // no more than 253 digits, and 19 at least
-  if (WriteRoundedDigits(m, integerDigits + decimals, digits)) ++integerDigits;
+  char work[FormatRealMaxLength + 2];  // no more than 253 digits and the spare
+  const bool carried = WriteRoundedDigits(m, integerDigits + decimals, work);
+  const char* digits = carried ? work : work + 1;
+  if (carried) ++integerDigits;
   const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
   char* p = out;
   if (width > need) {
@@ -161,8 +144,10 @@ int FormatScientific(int32_t width, bool negative, DecimalScale scale, char* out
   const int shown = std::clamp(width - 8, 2, 18);
   const uint64_t m = DigitInteger(scale.scaled);
   int exponent = scale.exponent + (DigitCount(m) - 18);
-  char digits[19];  // at most 18 shown, and one more when the carry put a "1" in front
-  if (WriteRoundedDigits(m, shown, digits)) ++exponent;
+  char work[20];
+  const bool carried = WriteRoundedDigits(m, shown, work);
+  const char* digits = carried ? work : work + 1;
+  if (carried) ++exponent;
   char* p = out;
   if (width - shown - 8 > 0) {
     std::memset(p, ' ', static_cast<size_t>(width - shown - 8));
@@ -212,7 +197,7 @@ DigitString MakeDigits(Extended scaled) {
   const uint64_t m = DigitInteger(scaled);
   s.count = DigitCount(m);
   s.leadingOne = s.count == 19;
-  WriteDigits(m, s.count, s.digits);  // 18 digits are followed by a "0"
+  WriteDigitString(m, s.digits);
   return s;
 }
 
