@@ -44,15 +44,19 @@ uint64_t EightDigitBytes(uint32_t n) {
 // The digit string of a digit integer m (18 digits, leading zeros kept, or 19
 // with the leading "1" from 10^18 up; m < 2 * 10^18), and a "0" after 18 of
 // them: the 19 digits of m or of 10 m, so that every store has a fixed size.
-void WriteDigitString(uint64_t m, char* out) {
+// Only the first `needed` of them are certain to be written: the groups of
+// three, eight and eight digits after the last needed one are left out.
+void WriteDigitString(uint64_t m, int needed, char* out) {
   assert(m < 2 * kTenTo18);
   const uint64_t n = m < kTenTo18 ? m * 10 : m;
   const uint64_t top = n / 10000000000000000u, rest = n % 10000000000000000u;  // below 10^3
   out[0] = static_cast<char>('0' + top / 100);
   std::memcpy(out + 1, kDigitPairs + 2 * (top % 100), 2);
+  if (needed <= 3) return;
   const uint64_t high = EightDigitBytes(static_cast<uint32_t>(rest / 100000000));
-  const uint64_t low = EightDigitBytes(static_cast<uint32_t>(rest % 100000000));
   std::memcpy(out + 3, &high, 8);
+  if (needed <= 11) return;
+  const uint64_t low = EightDigitBytes(static_cast<uint32_t>(rest % 100000000));
   std::memcpy(out + 11, &low, 8);
 }
 
@@ -84,11 +88,12 @@ int DigitCount(uint64_t m) { return m >= kTenTo18 ? 19 : 18; }
 // with zeros when it is shorter) at work + 1; work[0] is a spare position for
 // a carry out of the first digit, and `work` has room for 20 characters at
 // least. Returns true when that carry happened: then the shown digits start
-// at work[0] ("1" and zeros), otherwise at work[1].
+// at work[0] ("1" and zeros), otherwise at work[1]. The digits after the first
+// one not shown are not needed, and may be left unwritten.
 bool WriteRoundedDigits(uint64_t m, int shown, char* work) {
   const int count = DigitCount(m);
   work[0] = '0';
-  WriteDigitString(m, work + 1);
+  WriteDigitString(m, shown + 1, work + 1);
   if (shown >= count) {
     if (shown > 19) std::memset(work + 20, '0', static_cast<size_t>(shown - 19));
     return false;
@@ -178,17 +183,30 @@ bool BelowTen(Extended magnitude) {
 }  // namespace
 
 DecimalScale ScaleToDecimal(Extended magnitude) {
+  assert(!magnitude.SignBit() && magnitude.BiasedExponent() != core::kMaxExponent);
+  // The binary exponent times 19728/65536 (just below log10 2) estimates the
+  // decimal exponent; this factor, not log10 2, decides how many scaling steps
+  // the value goes through, and so its last digits.
+  const auto estimate = [](int32_t biasedExponent) {
+    return ((biasedExponent - kBias) * 19728) >> 16;  // arithmetic: floors
+  };
   DecimalScale result{0, magnitude};
-  while (!result.scaled.IsZero()) {
-    // The binary exponent times 19728/65536 (just below log10 2) estimates the
-    // decimal exponent; this factor, not log10 2, decides how many scaling
-    // steps the value goes through, and so its last digits.
-    const int32_t binaryExponent = result.scaled.BiasedExponent() - kBias;
-    const int32_t estimate = (binaryExponent * 19728) >> 16;  // arithmetic: floors
-    if (estimate == 0) break;
-    result.exponent += estimate;
-    result.scaled = steps::Scale(result.scaled, -estimate);
+  if (magnitude.IsZero()) return result;
+  if (!core::IsNormal(magnitude)) {
+    // A denormal (exponent field 0, read as -16383): the first pass, by the
+    // operators, makes it a normal value near 1.
+    result.exponent = estimate(magnitude.BiasedExponent());
+    result.scaled = steps::Scale(magnitude, -result.exponent);
   }
+  // Normal values pass by pass on the unpacked value: each pass ends near 1
+  // and its steps lie between its start and its end, all normal, where the
+  // steps round as the operators do.
+  core::Unpacked x{result.scaled.BiasedExponent(), result.scaled.Significand()};
+  for (int32_t k; (k = estimate(x.exponent)) != 0;) {
+    result.exponent += k;
+    x = steps::ScaleSteps(x, -k);
+  }
+  result.scaled = core::Pack(false, x);
   return result;
 }
 
@@ -197,7 +215,7 @@ DigitString MakeDigits(Extended scaled) {
   const uint64_t m = DigitInteger(scaled);
   s.count = DigitCount(m);
   s.leadingOne = s.count == 19;
-  WriteDigitString(m, s.digits);
+  WriteDigitString(m, s.count, s.digits);
   return s;
 }
 
