@@ -138,6 +138,15 @@ template <typename Unit>
   return magnitude;
 }
 
+// Passes over a sign at `p`, if there is one, and notes whether it is "-".
+// Without a branch: signs and their absence alternate at random in a list of
+// numbers.
+template <typename Unit>
+VETSI_INLINE const Unit* TakeSign(const Unit* p, bool& negative) {
+  negative = *p == Unit('-');
+  return p + ((negative || *p == Unit('+')) ? 1 : 0);
+}
+
 // The syntax in one pass: spaces, a sign, digits, a point and digits, an
 // exponent part; the digits' value while there are at most 19 of them, the
 // spans of all of them, and where the text breaks the syntax.
@@ -150,10 +159,7 @@ VETSI_INLINE Scan<Unit> ScanNumber(const Unit* const text, const Unit* const end
     return scan;
   };
   while (p != end && *p == Unit(' ')) ++p;
-  if (p != end && (*p == Unit('-') || *p == Unit('+'))) {
-    scan.negative = *p == Unit('-');
-    ++p;
-  }
+  if (p != end) p = TakeSign(p, scan.negative);
   if (p == end) return reject();
   uint64_t n = 0;
   scan.digits = p;
@@ -173,10 +179,7 @@ VETSI_INLINE Scan<Unit> ScanNumber(const Unit* const text, const Unit* const end
   if (p != end && (*p == Unit('e') || *p == Unit('E'))) {
     ++p;
     bool exponentNegative = false;
-    if (p != end && (*p == Unit('-') || *p == Unit('+'))) {
-      exponentNegative = *p == Unit('-');
-      ++p;
-    }
+    if (p != end) p = TakeSign(p, exponentNegative);
     const Unit* const first = p;
     // Unsigned: a run too long for it may wrap, and is then read again.
     uint64_t magnitude = 0;
