@@ -73,19 +73,37 @@ constexpr uint64_t EightDigitsValue(uint64_t word) {
          32;
 }
 
+// How many of the bytes of `word`, taken in text order from its low end, are
+// digits before the first that is not.
+int LeadingDigitBytes(uint64_t word) {
+  // The same tests as EightDigits, byte by byte: the lowest flagged byte ends
+  // the digits (flags above it may be spurious, from a borrow).
+  const uint64_t notDigit =
+      ((word + 0x4646464646464646u) | (word - 0x3030303030303030u)) & 0x8080808080808080u;
+  return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+}
+
 // Takes the run of digits at `p` into n (n * 10 + digit for each; a run that
 // makes more than 19 digits in all may wrap n, which the scan then marks);
-// returns where the run ends. Bytes go eight at a time while eight digits
-// follow: long fractions take few steps, and the short runs of the usual
-// number cost no more than one test of a word.
+// returns where the run ends. Bytes go eight at a time while eight follow:
+// whole words of digits, and a run that ends inside a word converted as one
+// (its digits moved to the end of the word behind "0" bytes), so that most
+// runs end without a branch on each digit.
 template <typename Unit>
 VETSI_INLINE const Unit* TakeDigits(const Unit* p, const Unit* end, uint64_t& n) {
+  static constexpr uint64_t kPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   if constexpr (sizeof(Unit) == 1) {
     while (end - p >= 8) {
       uint64_t word;
       std::memcpy(&word, p, 8);
       if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-      if (!EightDigits(word)) break;
+      const int taken = LeadingDigitBytes(word);
+      if (taken < 8) {
+        const int gap = 8 * (8 - taken);  // 8 to 64
+        const uint64_t digits = ((word << 1) << (gap - 1)) | (0x3030303030303030u >> (64 - gap));
+        n = n * kPowersOfTen[taken] + EightDigitsValue(digits);
+        return p + taken;
+      }
       n = n * 100000000 + EightDigitsValue(word);
       p += 8;
     }
