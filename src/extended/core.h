@@ -31,7 +31,6 @@ constexpr int32_t kBias = 0x3FFF;
 constexpr int32_t kMaxExponent = 0x7FFF;  // infinities and NaNs
 constexpr uint16_t kSignMask = 0x8000;
 constexpr uint64_t kIntegerBit = 0x8000000000000000u;
-constexpr uint64_t kHalf = 0x8000000000000000u;  // `extra` of exactly one half
 
 constexpr uint16_t SignWord(bool negative) { return negative ? kSignMask : 0; }
 
@@ -82,14 +81,12 @@ inline Unpacked Unpack(Extended x) {
 }
 
 // An exact result rounded to a 64-bit significand, nearest with ties to even,
-// the exponent left unbounded. Half up first, then the rare cases by branches
-// that the processor predicts: a tie goes back to even, and rounding up all
-// ones carries into the exponent. This keeps the rounding off the path that a
-// chain of operations waits for.
+// the exponent left unbounded. The rounding itself without a branch (it goes
+// either way about as often as not); rounding up all ones, which carries into
+// the exponent, by a branch that the processor predicts.
 VETSI_INLINE Unpacked RoundSignificand(Exact x) {
   assert((x.significand >> 63) != 0);
-  uint64_t rounded = x.significand + (x.extra >> 63);
-  if (VETSI_UNLIKELY(x.extra == kHalf)) rounded &= ~uint64_t{1};
+  const uint64_t rounded = x.significand + RoundsUp(x.significand, x.extra);
   if (VETSI_UNLIKELY(rounded == 0)) return {x.exponent + 1, kIntegerBit};
   return {x.exponent, rounded};
 }
