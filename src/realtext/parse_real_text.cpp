@@ -55,13 +55,6 @@ class Accumulator {
   Extended value_;
 };
 
-// True when all eight bytes of `word` are digits: a byte below "0" borrows
-// into its top bit when "0" is taken away, a byte above "9" carries into it
-// when 0x46 is added.
-constexpr bool EightDigits(uint64_t word) {
-  return (((word + 0x4646464646464646u) | (word - 0x3030303030303030u)) & 0x8080808080808080u) == 0;
-}
-
 // The value of eight digit bytes, the first byte the most significant: pairs,
 // then quadruples, then the whole.
 constexpr uint64_t EightDigitsValue(uint64_t word) {
@@ -76,7 +69,8 @@ constexpr uint64_t EightDigitsValue(uint64_t word) {
 // How many of the bytes of `word`, taken in text order from its low end, are
 // digits before the first that is not.
 int LeadingDigitBytes(uint64_t word) {
-  // The same tests as EightDigits, byte by byte: the lowest flagged byte ends
+  // A byte below "0" borrows into its top bit when "0" is taken away, a byte
+  // above "9" carries into it when 0x46 is added. The lowest flagged byte ends
   // the digits (flags above it may be spurious, from a borrow).
   const uint64_t notDigit =
       ((word + 0x4646464646464646u) | (word - 0x3030303030303030u)) & 0x8080808080808080u;
