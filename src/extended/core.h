@@ -112,12 +112,13 @@ VETSI_INLINE Extended RoundPack(bool negative, Exact x) {
 VETSI_INLINE Exact Multiply(Unpacked a, Unpacked b) {
   assert((a.significand >> 63) != 0 && (b.significand >> 63) != 0);
   const wide::U128 product = wide::Multiply(a.significand, b.significand);
-  // Both candidates, then a select: the top bit is a coin toss on random
+  // A shift by 0 or 1, as arithmetic rather than a branch or a select (which
+  // the compiler may turn into one): the top bit is a coin toss on random
   // operands, so a branch here would often be mispredicted.
-  const bool top = (product.hi >> 63) != 0;
-  return {a.exponent + b.exponent - (kBias - 1) - (top ? 0 : 1),
-          top ? product.hi : (product.hi << 1) | (product.lo >> 63),
-          top ? product.lo : product.lo << 1};
+  const int shift = static_cast<int>(1 - (product.hi >> 63));
+  return {a.exponent + b.exponent - (kBias - 1) - shift,
+          (product.hi << shift) | ((product.lo >> 63) & static_cast<uint64_t>(shift)),
+          product.lo << shift};
 }
 
 // The dividend of a / b as 128 bits, a.significand * 2^63 when a's

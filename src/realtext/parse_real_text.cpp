@@ -74,7 +74,7 @@ int LeadingDigitBytes(uint64_t word) {
   // the digits (flags above it may be spurious, from a borrow).
   const uint64_t notDigit =
       ((word + 0x4646464646464646u) | (word - 0x3030303030303030u)) & 0x8080808080808080u;
-  return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+  return std::countr_zero(notDigit) / 8;  // 64 for none: 8
 }
 
 // Takes the run of digits at `p` into n (n * 10 + digit for each; a run that
