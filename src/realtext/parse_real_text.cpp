@@ -66,38 +66,29 @@ constexpr uint64_t EightDigitsValue(uint64_t word) {
          32;
 }
 
-// How many of the bytes of `word`, taken in text order from its low end, are
-// digits before the first that is not.
-int LeadingDigitBytes(uint64_t word) {
-  // A byte below "0" borrows into its top bit when "0" is taken away, a byte
-  // above "9" carries into it when 0x46 is added. The lowest flagged byte ends
-  // the digits (flags above it may be spurious, from a borrow).
-  const uint64_t notDigit =
-      ((word + 0x4646464646464646u) | (word - 0x3030303030303030u)) & 0x8080808080808080u;
-  return std::countr_zero(notDigit) / 8;  // 64 for none: 8
+// True when all eight bytes of `word` are digits: a byte below "0" borrows
+// into its top bit when "0" is taken away, a byte above "9" carries into it
+// when 0x46 is added.
+constexpr bool EightDigits(uint64_t word) {
+  return (((word + 0x4646464646464646u) | (word - 0x3030303030303030u)) & 0x8080808080808080u) == 0;
 }
 
 // Takes the run of digits at `p` into n (n * 10 + digit for each; a run that
 // makes more than 19 digits in all may wrap n, which the scan then marks);
-// returns where the run ends. Bytes go eight at a time while eight follow:
-// whole words of digits, and a run that ends inside a word converted as one
-// (its digits moved to the end of the word behind "0" bytes), so that most
-// runs end without a branch on each digit.
+// returns where the run ends. Bytes go eight at a time while eight digits
+// follow, so that long fractions take few steps; the rest one at a time. (A
+// run that ends inside a word could be converted with it, but finding its end
+// puts a chain of operations before every later load of the text, and on the
+// usual numbers that costs more than the byte loop, whose end the processor
+// predicts.)
 template <typename Unit>
 VETSI_INLINE const Unit* TakeDigits(const Unit* p, const Unit* end, uint64_t& n) {
-  static constexpr uint64_t kPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   if constexpr (sizeof(Unit) == 1) {
     while (end - p >= 8) {
       uint64_t word;
       std::memcpy(&word, p, 8);
       if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-      const int taken = LeadingDigitBytes(word);
-      if (taken < 8) {
-        const int gap = 8 * (8 - taken);  // 8 to 64
-        const uint64_t digits = ((word << 1) << (gap - 1)) | (0x3030303030303030u >> (64 - gap));
-        n = n * kPowersOfTen[taken] + EightDigitsValue(digits);
-        return p + taken;
-      }
+      if (!EightDigits(word)) break;
       n = n * 100000000 + EightDigitsValue(word);
       p += 8;
     }
@@ -151,12 +142,13 @@ template <typename Unit>
 }
 
 // Passes over a sign at `p`, if there is one, and notes whether it is "-".
-// Without a branch: signs and their absence alternate at random in a list of
-// numbers.
+// (By a branch: computing the next position from the byte would put the
+// comparison before every later load of the text.)
 template <typename Unit>
 VETSI_INLINE const Unit* TakeSign(const Unit* p, bool& negative) {
   negative = *p == Unit('-');
-  return p + ((negative || *p == Unit('+')) ? 1 : 0);
+  if (negative || *p == Unit('+')) ++p;
+  return p;
 }
 
 // The syntax in one pass: spaces, a sign, digits, a point and digits, an
