@@ -114,7 +114,7 @@ struct Scan {
   uint64_t integer = 0;     // the value of all the digits, when at most 19
   bool manyDigits = false;  // more than 19: the spans must be accumulated
   bool negative = false;
-  int32_t exponent = 0;  // written minus fraction digits; past the limit, clamped
+  int64_t exponent = 0;  // written minus fraction digits (the written one saturated)
   int position = 0;      // 0 for a number, else the 1-based rejection position
 };
 
@@ -195,14 +195,15 @@ VETSI_INLINE Scan<Unit> ScanNumber(const Unit* const text, const Unit* const end
     written = exponentNegative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
   }
   if (p != end) return reject();
-  scan.exponent = static_cast<int32_t>(
-      std::clamp<int64_t>(written - fractionCount, -2 * PowerOfTenLimit, 2 * PowerOfTenLimit));
+  scan.exponent = written - fractionCount;
   return scan;
 }
 
 // The scaled and signed value of a number's digits.
-Extended ValueOf(Extended digits, int32_t exponent, bool negative) {
-  const Extended value = steps::Scale(digits, exponent);
+Extended ValueOf(Extended digits, int64_t exponent, bool negative) {
+  // Past the limit every exponent acts alike: clamped into 32 bits.
+  const Extended value = steps::Scale(digits, static_cast<int32_t>(std::clamp<int64_t>(
+                                                  exponent, -PowerOfTenLimit, PowerOfTenLimit)));
   // The sign comes last, so "-0" and "-.e5" are negative zeros.
   return negative ? -value : value;
 }
@@ -212,14 +213,14 @@ Extended ValueOf(Extended digits, int32_t exponent, bool negative) {
 // to 53 bits. Returns false (and the general path takes over) where the
 // extended value would leave the normal range, or the double would be
 // subnormal or overflow.
-VETSI_INLINE bool IntegerScaledToDouble(uint64_t n, int32_t exponent, bool negative, double& out) {
+VETSI_INLINE bool IntegerScaledToDouble(uint64_t n, int64_t exponent, bool negative, double& out) {
   if (n == 0) {
     out = negative ? -0.0 : 0.0;
     return true;
   }
   if (exponent >= PowerOfTenLimit || exponent <= -PowerOfTenLimit) return false;
   core::Unpacked x = UnpackInteger(n);
-  if (exponent != 0) x = steps::ScaleSteps(x, exponent);
+  if (exponent != 0) x = steps::ScaleSteps(x, static_cast<int32_t>(exponent));
   // Within the double's normal range the extended value is normal too, so
   // it is the value that the store rounds (a store that rounds up to 2^1024
   // raises the overflow there, as it does for the extended value).
@@ -244,7 +245,7 @@ ParsedReal ParseUnits(const Unit* text, size_t length) {
 // path needs no frame.
 template <typename Unit>
 [[gnu::noinline]] ParsedDouble OtherToDouble(const Unit* digits, const Unit* digitsEnd,
-                                             int32_t exponent, bool negative, int position) {
+                                             int64_t exponent, bool negative, int position) {
   const Extended value = AccumulateDigits(digits, digitsEnd);
   if (position != 0) return {value.ToDouble(), position};
   return {ValueOf(value, exponent, negative).ToDouble(), 0};
