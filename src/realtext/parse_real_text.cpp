@@ -134,7 +134,7 @@ Extended AccumulateDigits(const Unit* p, const Unit* end) {
 // counts.
 template <typename Unit>
 [[gnu::noinline]] uint64_t LongExponent(const Unit* p, const Unit* end) {
-  while (*p == Unit('0')) ++p;
+  while (p != end && *p == Unit('0')) ++p;
   if (end - p > 12) return kExponentSaturation;
   uint64_t magnitude = 0;
   for (; p != end; ++p) magnitude = magnitude * 10 + static_cast<unsigned>(*p - Unit('0'));
@@ -241,8 +241,8 @@ ParsedReal ParseUnits(const Unit* text, size_t length) {
 
 // What the integer path leaves: more digits, results outside the normal
 // double range, rejections; the digits are accumulated again from their span.
-// Out of line and with its arguments in registers, so that the usual number's
-// path needs no frame.
+// Out of line, with its arguments in registers: the usual number's path keeps
+// the scan out of memory.
 template <typename Unit>
 [[gnu::noinline]] ParsedDouble OtherToDouble(const Unit* digits, const Unit* digitsEnd,
                                              int64_t exponent, bool negative, int position) {
