@@ -155,13 +155,23 @@ VETSI_INLINE Exact Divide(Unpacked a, Unpacked b) {
   return QuotientOf(n.exponent, wide::Divide(n.hi, n.lo, b.significand), b.significand);
 }
 
-// The same quotient by a divisor whose reciprocal is at hand (a table entry):
-// two products instead of a divide instruction.
-VETSI_INLINE Exact Divide(Unpacked a, Unpacked b, uint64_t reciprocal) {
+// a / b rounded to a 64-bit significand, the exponent left unbounded, for a
+// divisor whose reciprocal is at hand (a table entry): two products instead
+// of a divide instruction. The rounding is RoundSignificand's of QuotientOf's
+// result, decided on the remainder directly, which shortens the chain that a
+// scaling waits for: up when the remainder is above half of the divisor, or
+// at half with the quotient odd.
+VETSI_INLINE Unpacked DivideRounded(Unpacked a, Unpacked b, uint64_t reciprocal) {
   assert((a.significand >> 63) != 0 && (b.significand >> 63) != 0);
   const Dividend n = AlignDividend(a, b);
-  return QuotientOf(n.exponent, wide::DivideWithReciprocal(n.hi, n.lo, b.significand, reciprocal),
-                    b.significand);
+  const wide::QuotientRemainder qr =
+      wide::DivideWithReciprocal(n.hi, n.lo, b.significand, reciprocal);
+  const uint64_t rest = b.significand - qr.remainder;
+  const uint64_t up = static_cast<uint64_t>(qr.remainder > rest) |
+                      (static_cast<uint64_t>(qr.remainder == rest) & qr.quotient);
+  const uint64_t rounded = qr.quotient + (up & 1);
+  if (VETSI_UNLIKELY(rounded == 0)) return {n.exponent + 1, kIntegerBit};
+  return {n.exponent, rounded};
 }
 
 // A significand rounded to an integer when the lowest `fractionBits` of it

@@ -26,7 +26,8 @@ VETSI_INLINE core::Unpacked ScaleSteps(core::Unpacked x, int32_t exponent) {
   const uint32_t m = static_cast<uint32_t>(divide ? -exponent : exponent);
   const auto step = [&](const Extended& power, uint64_t reciprocal) {
     const core::Unpacked p{power.BiasedExponent(), power.Significand()};
-    x = core::RoundSignificand(divide ? core::Divide(x, p, reciprocal) : core::Multiply(x, p));
+    x = divide ? core::DivideRounded(x, p, reciprocal)
+               : core::RoundSignificand(core::Multiply(x, p));
   };
   if (m % 32 != 0) step(PowersOfTen1[m % 32], PowersOfTen1Reciprocal[m % 32]);
   if ((m / 32) % 16 != 0) {

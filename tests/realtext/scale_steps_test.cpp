@@ -71,7 +71,7 @@ TEST(ScaleStepsTest, EveryTableEntryAsTheOperatorsRoundIt) {
         const core::Unpacked x = NearOne(significand);
         ExpectSame(core::RoundSignificand(core::Multiply(x, power)), core::Pack(false, x) * entry,
                    "times", exponent, significand);
-        ExpectSame(core::RoundSignificand(core::Divide(x, power, table.reciprocals[k])),
+        ExpectSame(core::DivideRounded(x, power, table.reciprocals[k]),
                    core::Pack(false, x) / entry, "divided by", exponent, significand);
       }
     }
