@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "compiler.h"
+#include "extended/compiler.h"
 #include "error_layer/error_layer.h"
 #include "vetsi/errors.h"
 

@@ -28,45 +28,48 @@
 #include <cstdint>
 #include <utility>
 
-#include "compiler.h"
-#include "extended/wide_int.h"
+#include "core.h"
 #include "vetsi/realtext.h"
 
 namespace vetsi {
+namespace core {
+
+[[noreturn]] void RaiseOverflow() { throw EOverflow(); }
+
+Extended RoundPackAtEdges(bool negative, Exact x) {
+  if (x.exponent <= 0) {
+    // Tiny: shift onto the subnormal grid first, then round once. A result
+    // that rounds up to 2^-16382 becomes the smallest normal value.
+    const uint32_t distance = static_cast<uint32_t>(1 - x.exponent);
+    uint64_t significand = 0, extra;
+    if (distance < 64) {
+      extra = (x.significand << (64 - distance)) | (x.extra != 0 ? 1 : 0);
+      significand = x.significand >> distance;
+    } else {
+      extra =
+          (distance == 64 ? x.significand : (x.significand != 0 ? 1 : 0)) | (x.extra != 0 ? 1 : 0);
+    }
+    significand += RoundsUp(significand, extra);
+    return Extended::FromBits(SignWord(negative) | static_cast<uint16_t>(significand >> 63),
+                              significand);
+  }
+  // The top binade: rounding up all ones would leave the range.
+  if (x.exponent > 0x7FFE || (~x.significand == 0 && RoundsUp(x.significand, x.extra))) {
+    RaiseOverflow();
+  }
+  return Pack(negative, {x.exponent, x.significand + RoundsUp(x.significand, x.extra)});
+}
+
+}  // namespace core
+
 namespace {
 
-constexpr uint64_t kIntegerBit = 0x8000000000000000u;
-constexpr uint64_t kQuietBit = 0x4000000000000000u;
-constexpr uint64_t kHalf = 0x8000000000000000u;  // `extra` of exactly one half
-constexpr int32_t kBias = 0x3FFF;
-constexpr int32_t kMaxExponent = 0x7FFF;  // infinities and NaNs
-constexpr uint16_t kSignMask = 0x8000;
+using namespace core;
 
-[[noreturn]] VETSI_COLD void RaiseOverflow() { throw EOverflow(); }
+constexpr uint64_t kQuietBit = 0x4000000000000000u;
+
 [[noreturn]] VETSI_COLD void RaiseZeroDivide() { throw EZeroDivide(); }
 [[noreturn]] VETSI_COLD void RaiseInvalidOp() { throw EInvalidOp(); }
-
-constexpr uint16_t SignWord(bool negative) { return negative ? kSignMask : 0; }
-
-// The one rounding rule of the unit: away from the kept part when the dropped
-// part is above one half, to an even kept part when it is exactly one half.
-// Computed without branches: on random operands the outcome is a coin toss.
-constexpr uint64_t RoundsUp(uint64_t kept, uint64_t extra) {
-  return (extra >> 63) & (static_cast<uint64_t>((extra << 1) != 0) | (kept & 1));
-}
-
-// A finite, nonzero operand spread out for computing: value =
-// significand * 2^(exponent - 16383 - 63), significand >= 2^63. Subnormal
-// operands get exponents of 0 and below.
-struct Unpacked {
-  int32_t exponent;
-  uint64_t significand;
-};
-
-// True for the encodings of the fast paths: exponent 1..32766, integer bit set.
-inline bool IsNormal(uint16_t signExponent, uint64_t significand) {
-  return static_cast<uint16_t>((signExponent & 0x7FFF) - 1) < 0x7FFE && (significand >> 63) != 0;
-}
 
 // Not a value the unit computes with: an unnormal, pseudo-infinity or pseudo-NaN.
 inline bool IsUnsupported(Extended x) {
@@ -74,61 +77,6 @@ inline bool IsUnsupported(Extended x) {
 }
 inline bool IsSignallingNaN(Extended x) {
   return x.IsNaN() && !IsUnsupported(x) && (x.Significand() & kQuietBit) == 0;
-}
-
-// Finite and nonzero operands only (normal, subnormal or pseudo-denormal).
-inline Unpacked Unpack(Extended x) {
-  const int32_t exponent = x.BiasedExponent();
-  if (exponent != 0) return {exponent, x.Significand()};
-  const int shift = std::countl_zero(x.Significand());
-  return {1 - shift, x.Significand() << shift};
-}
-
-// RoundPack for results outside exponents 1..32765: tiny ones go onto the
-// subnormal grid, too large ones fault. Out of line, so that the common path
-// stays small.
-VETSI_COLD Extended RoundPackAtEdges(bool negative, int32_t exponent, uint64_t significand,
-                                     uint64_t extra) {
-  if (exponent <= 0) {
-    // Tiny: shift onto the subnormal grid first, then round once. A result
-    // that rounds up to 2^-16382 becomes the smallest normal value.
-    const uint32_t distance = static_cast<uint32_t>(1 - exponent);
-    if (distance < 64) {
-      extra = (significand << (64 - distance)) | (extra != 0 ? 1 : 0);
-      significand >>= distance;
-    } else {
-      extra = (distance == 64 ? significand : (significand != 0 ? 1 : 0)) | (extra != 0 ? 1 : 0);
-      significand = 0;
-    }
-    significand += RoundsUp(significand, extra);
-    return Extended::FromBits(SignWord(negative) | static_cast<uint16_t>(significand >> 63),
-                              significand);
-  }
-  // The top binade: rounding up all ones would leave the range.
-  if (exponent > 0x7FFE || (~significand == 0 && RoundsUp(significand, extra))) RaiseOverflow();
-  return Extended::FromBits(static_cast<uint16_t>(SignWord(negative) | exponent),
-                            significand + RoundsUp(significand, extra));
-}
-
-// Rounds sign * (significand + extra / 2^64) * 2^(exponent - 16383 - 63) to an
-// extended value. The significand must be normalized (bit 63 set); exponent
-// may lie anywhere, below 1 for results in the subnormal range.
-VETSI_INLINE Extended RoundPack(bool negative, int32_t exponent, uint64_t significand,
-                                uint64_t extra) {
-  if (VETSI_UNLIKELY(static_cast<uint32_t>(exponent - 1) >= 0x7FFD)) {
-    return RoundPackAtEdges(negative, exponent, significand, extra);
-  }
-  // Half up first, then the rare cases by branches that the processor
-  // predicts: a tie goes back to even, and rounding up all ones carries into
-  // the exponent. This keeps the rounding off the path a chain of operations
-  // waits for.
-  uint64_t rounded = significand + (extra >> 63);
-  if (VETSI_UNLIKELY(extra == kHalf)) rounded &= ~uint64_t{1};
-  if (VETSI_UNLIKELY(rounded == 0)) {
-    rounded = kIntegerBit;
-    ++exponent;
-  }
-  return Extended::FromBits(static_cast<uint16_t>(SignWord(negative) | exponent), rounded);
 }
 
 // The same rounding for a nonzero significand (with extra) whose top bit may
@@ -144,7 +92,7 @@ VETSI_INLINE Extended NormalizeRoundPack(bool negative, int32_t exponent, uint64
   // Shifting in two steps keeps a shift of 0 free of a shift by 64.
   significand = (significand << shift) | ((extra >> 1) >> (63 - shift));
   extra <<= shift;
-  return RoundPack(negative, exponent - shift, significand, extra);
+  return RoundPack(negative, {exponent - shift, significand, extra});
 }
 
 constexpr Extended Infinity(bool negative) {
@@ -170,35 +118,6 @@ bool TakeNaNOperands(Extended a, Extended b, Extended& result) {
     result = a.SignBit() ? b : a;
   }
   return true;
-}
-
-VETSI_INLINE Extended MultiplyFinite(bool negative, Unpacked a, Unpacked b) {
-  // The product of two normalized significands lies in [2^126, 2^128).
-  wide::U128 product = wide::Multiply(a.significand, b.significand);
-  int32_t exponent = a.exponent + b.exponent - (kBias - 1);
-  // Both candidates, then a select: the top bit is a coin toss on random
-  // operands, so a branch here would often be mispredicted.
-  const bool top = (product.hi >> 63) != 0;
-  const uint64_t hi = top ? product.hi : (product.hi << 1) | (product.lo >> 63);
-  const uint64_t lo = top ? product.lo : product.lo << 1;
-  exponent -= top ? 0 : 1;
-  return RoundPack(negative, exponent, hi, lo);
-}
-
-VETSI_INLINE Extended DivideFinite(bool negative, Unpacked a, Unpacked b) {
-  // A 64-bit quotient with its integer bit set: a.significand * 2^63 / b when
-  // a >= b, a.significand * 2^64 / b otherwise.
-  const uint64_t aNotBelow = a.significand >= b.significand ? 1 : 0;
-  const int32_t exponent = a.exponent - b.exponent + kBias - 1 + static_cast<int32_t>(aNotBelow);
-  const uint64_t hi = a.significand >> aNotBelow;
-  const uint64_t lo = (a.significand << 63) & (0 - aNotBelow);
-  const wide::QuotientRemainder qr = wide::Divide(hi, lo, b.significand);
-  // The remainder tells all the rounding needs: zero, below one half of the
-  // divisor, at it, or above it.
-  const uint64_t rest = b.significand - qr.remainder;
-  const uint64_t half = qr.remainder >= rest ? 1 : 0;
-  const uint64_t sticky = (qr.remainder != 0 && qr.remainder != rest) ? 1 : 0;
-  return RoundPack(negative, exponent, qr.quotient, (half << 63) | sticky);
 }
 
 // b's significand moved `distance` bits to the right, as 128 bits; what falls
@@ -235,7 +154,7 @@ VETSI_INLINE Extended AddFinite(bool negativeA, Unpacked a, bool negativeB, Unpa
       sum = (sum >> 1) | kIntegerBit;
       ++exponent;
     }
-    return RoundPack(negativeA, exponent, sum, lo);
+    return RoundPack(negativeA, {exponent, sum, lo});
   }
   const uint64_t differenceLo = 0 - lo;
   const uint64_t differenceHi = a.significand - hi - (lo != 0 ? 1 : 0);
@@ -253,7 +172,7 @@ VETSI_COLD Extended MultiplySpecial(Extended a, Extended b) {
     return Infinity(negative);
   }
   if (a.IsZero() || b.IsZero()) return Zero(negative);
-  return MultiplyFinite(negative, Unpack(a), Unpack(b));
+  return RoundPack(negative, Multiply(Unpack(a), Unpack(b)));
 }
 
 VETSI_COLD Extended DivideSpecial(Extended a, Extended b) {
@@ -270,7 +189,7 @@ VETSI_COLD Extended DivideSpecial(Extended a, Extended b) {
     RaiseZeroDivide();
   }
   if (a.IsZero()) return Zero(negative);
-  return DivideFinite(negative, Unpack(a), Unpack(b));
+  return RoundPack(negative, Divide(Unpack(a), Unpack(b)));
 }
 
 VETSI_COLD Extended AddSpecial(Extended a, Extended b) {
@@ -286,11 +205,11 @@ VETSI_COLD Extended AddSpecial(Extended a, Extended b) {
   // comes out in its canonical form.
   if (a.IsZero()) {
     const Unpacked u = Unpack(b);
-    return RoundPack(b.SignBit(), u.exponent, u.significand, 0);
+    return RoundPack(b.SignBit(), {u.exponent, u.significand, 0});
   }
   if (b.IsZero()) {
     const Unpacked u = Unpack(a);
-    return RoundPack(a.SignBit(), u.exponent, u.significand, 0);
+    return RoundPack(a.SignBit(), {u.exponent, u.significand, 0});
   }
   return AddFinite(a.SignBit(), Unpack(a), b.SignBit(), Unpack(b));
 }
@@ -312,28 +231,17 @@ constexpr MagnitudeKey KeyOf(Extended x) {
   return {exponent == 0 && (x.Significand() >> 63) != 0 ? 1 : exponent, x.Significand()};
 }
 
-// The store into a double of a normalized significand whose double exponent
-// is 1 or more. Raises EOverflow where rounding reaches 2^1024.
-VETSI_INLINE double RoundToDouble(bool negative, int32_t doubleExponent, uint64_t significand) {
-  const uint64_t kept = significand >> 11;  // 53 bits
-  const uint64_t rounded = kept + RoundsUp(kept, significand << 53);  // up to 2^53
-  // Adding the significand with its integer bit carries into the exponent
-  // field, also when rounding reached 2^53.
-  const uint64_t bits = (static_cast<uint64_t>(doubleExponent - 1) << 52) + rounded;
-  if (VETSI_UNLIKELY((bits >> 52) >= 0x7FF)) RaiseOverflow();
-  return std::bit_cast<double>((static_cast<uint64_t>(negative) << 63) | bits);
-}
-
 // The store for everything but normal values within the double range.
 VETSI_COLD double ToDoubleAtEdges(Extended x) {
   const uint64_t sign = static_cast<uint64_t>(x.SignBit()) << 63;
   if (IsUnsupported(x) || IsSignallingNaN(x)) RaiseInvalidOp();
-  if (x.BiasedExponent() == kMaxExponent) {  // an infinity or a quiet NaN: the top of the significand
+  if (x.BiasedExponent() ==
+      kMaxExponent) {  // an infinity or a quiet NaN: the top of the significand
     return std::bit_cast<double>(sign | (uint64_t{0x7FF} << 52) | ((x.Significand() << 1) >> 12));
   }
   if (x.IsZero()) return std::bit_cast<double>(sign);
   const Unpacked u = Unpack(x);
-  const int32_t doubleExponent = u.exponent - kBias + 1023;
+  const int32_t doubleExponent = DoubleExponent(u.exponent);
   if (doubleExponent >= 0x7FF) RaiseOverflow();
   if (doubleExponent >= 1) return RoundToDouble(x.SignBit(), doubleExponent, u.significand);
   // Subnormal doubles: multiples of 2^-1074; rounding up to 2^52 makes the
@@ -354,27 +262,24 @@ VETSI_COLD double ToDoubleAtEdges(Extended x) {
 
 Extended operator*(Extended a, Extended b) {
   const bool negative = ((a.SignExponent() ^ b.SignExponent()) & kSignMask) != 0;
-  if (VETSI_LIKELY(IsNormal(a.SignExponent(), a.Significand()) &&
-                   IsNormal(b.SignExponent(), b.Significand()))) {
-    return MultiplyFinite(negative, {a.BiasedExponent(), a.Significand()},
-                          {b.BiasedExponent(), b.Significand()});
+  if (VETSI_LIKELY(IsNormal(a) && IsNormal(b))) {
+    return RoundPack(negative, Multiply({a.BiasedExponent(), a.Significand()},
+                                        {b.BiasedExponent(), b.Significand()}));
   }
   return MultiplySpecial(a, b);
 }
 
 Extended operator/(Extended a, Extended b) {
   const bool negative = ((a.SignExponent() ^ b.SignExponent()) & kSignMask) != 0;
-  if (VETSI_LIKELY(IsNormal(a.SignExponent(), a.Significand()) &&
-                   IsNormal(b.SignExponent(), b.Significand()))) {
-    return DivideFinite(negative, {a.BiasedExponent(), a.Significand()},
-                        {b.BiasedExponent(), b.Significand()});
+  if (VETSI_LIKELY(IsNormal(a) && IsNormal(b))) {
+    return RoundPack(negative, Divide({a.BiasedExponent(), a.Significand()},
+                                      {b.BiasedExponent(), b.Significand()}));
   }
   return DivideSpecial(a, b);
 }
 
 Extended operator+(Extended a, Extended b) {
-  if (VETSI_LIKELY(IsNormal(a.SignExponent(), a.Significand()) &&
-                   IsNormal(b.SignExponent(), b.Significand()))) {
+  if (VETSI_LIKELY(IsNormal(a) && IsNormal(b))) {
     return AddFinite(a.SignBit(), {a.BiasedExponent(), a.Significand()}, b.SignBit(),
                      {b.BiasedExponent(), b.Significand()});
   }
@@ -397,10 +302,7 @@ Extended Extended::RoundToInteger() const {
   if (IsUnsupported(*this)) RaiseInvalidOp();
   if (exponent < kBias - 1) return Zero(SignBit());  // below one half
   // 1 to 64 fraction bits: round them off, then normalize the integer again.
-  const int fractionBits = kBias + 63 - exponent;
-  const uint64_t kept = fractionBits == 64 ? 0 : significand_ >> fractionBits;
-  const uint64_t extra = significand_ << (64 - fractionBits);
-  const uint64_t integer = kept + RoundsUp(kept, extra);
+  const uint64_t integer = RoundToIntegerBits(significand_, kBias + 63 - exponent);
   if (integer == 0) return Zero(SignBit());
   const int shift = std::countl_zero(integer);
   return FromBits(static_cast<uint16_t>(SignWord(SignBit()) | (kBias + 63 - shift)),
@@ -441,7 +343,7 @@ Extended Extended::FromDouble(double value) {
 
 double Extended::ToDouble() const {
   // The double's biased exponent for the same value, when this one is normal.
-  const int32_t doubleExponent = BiasedExponent() - kBias + 1023;
+  const int32_t doubleExponent = DoubleExponent(BiasedExponent());
   if (VETSI_LIKELY((significand_ >> 63) != 0 &&
                    static_cast<uint32_t>(doubleExponent - 1) < 0x7FE)) {
     return RoundToDouble(SignBit(), doubleExponent, significand_);

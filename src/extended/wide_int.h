@@ -3,6 +3,7 @@
 // one; 32-bit targets (i686) get portable versions made of 64-bit operations.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "compiler.h"
@@ -37,6 +38,10 @@ struct QuotientRemainder {
 };
 
 inline QuotientRemainder Divide(uint64_t hi, uint64_t lo, uint64_t d) {
+  // Outside this domain the quotient does not fit; on x86 the divide
+  // instruction would trap, and the trap would reach the user as a division
+  // by zero.
+  assert(hi < d && (d >> 63) != 0);
 #if defined(VETSI_HAVE_DIVIDE_128_BY_64)
   // The compiler cannot know that the quotient fits and would call the
   // general 128-bit division routine; the divide instruction does it in one.
@@ -70,6 +75,29 @@ inline QuotientRemainder Divide(uint64_t hi, uint64_t lo, uint64_t d) {
   }
   return {(digits[0] << 32) | digits[1], rem_hi};
 #endif
+}
+
+// The same quotient by a divisor with its precomputed reciprocal,
+// floor((2^128 - 1) / d) - 2^64: two products and at most two corrections,
+// several times faster than a divide instruction (Moller and Granlund,
+// "Improved division by invariant integers").
+inline QuotientRemainder DivideWithReciprocal(uint64_t hi, uint64_t lo, uint64_t d,
+                                              uint64_t reciprocal) {
+  assert(hi < d && (d >> 63) != 0);
+  const U128 product = Multiply(reciprocal, hi);
+  const uint64_t q0 = product.lo + lo;
+  uint64_t q = product.hi + hi + (q0 < lo ? 1 : 0) + 1;
+  uint64_t r = lo - q * d;
+  // The corrections go either way about as often as not, so the first is
+  // arithmetic rather than a branch; the second is rare.
+  const uint64_t over = 0 - static_cast<uint64_t>(r > q0);
+  q += over;  // minus one
+  r += d & over;
+  if (r >= d) [[unlikely]] {
+    ++q;
+    r -= d;
+  }
+  return {q, r};
 }
 
 }  // namespace vetsi::wide

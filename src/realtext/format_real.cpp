@@ -3,17 +3,19 @@
 // significant ones; every further position is "0").
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
-#include "exact_int.h"
+#include "core.h"
+#include "powers_of_ten.h"
+#include "scale_steps.h"
 #include "vetsi/realtext.h"
 
 namespace vetsi {
 namespace {
 
-constexpr int kBias = 16383;
-constexpr uint64_t kTenTo17 = 100000000000000000u;
+using core::kBias;
 constexpr uint64_t kTenTo18 = 1000000000000000000u;
 constexpr int32_t kLargestFixedExponent = 35;
 
@@ -23,90 +25,81 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The nine digits of n < 10^9, leading zeros kept: the first digit, then two
-// independent halves of four digits, two pairs each (short chains of
-// multiplications by constant reciprocals rather than one long one).
-void WriteNineDigits(uint32_t n, char* out) {
-  const uint32_t rest = n % 100000000;
-  const uint32_t high = rest / 10000, low = rest % 10000;
-  out[0] = static_cast<char>('0' + n / 100000000);
-  std::memcpy(out + 1, kDigitPairs + 2 * (high / 100), 2);
-  std::memcpy(out + 3, kDigitPairs + 2 * (high % 100), 2);
-  std::memcpy(out + 5, kDigitPairs + 2 * (low / 100), 2);
-  std::memcpy(out + 7, kDigitPairs + 2 * (low % 100), 2);
+// The eight digits of n < 10^8 as eight bytes in text order, all lanes at
+// once: the two halves of four digits in 32-bit lanes, their hundreds and
+// rest in 16-bit lanes, then tens and units in bytes. Each lane's quotient
+// comes from a multiplication by a scaled reciprocal ((v * 10486) >> 20 is
+// v / 100 below 43699, (v * 103) >> 10 is v / 10 below 179) whose product
+// stays inside the lane.
+uint64_t EightDigitBytes(uint32_t n) {
+  uint64_t x = (n / 10000) | (uint64_t{n % 10000} << 32);
+  const uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Fu;
+  x = hundreds | ((x - hundreds * 100) << 16);
+  const uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Fu;
+  x = tens | ((x - tens * 10) << 8);
+  if constexpr (std::endian::native == std::endian::big) x = ByteSwap64(x);
+  return x + 0x3030303030303030u;
 }
 
-// Rounds x >> shift (0 < shift < 64) to nearest with ties to even, without a
-// branch: the rounding goes either way about as often as not.
-uint64_t RoundShiftRight(uint64_t x, int shift) {
-  const uint64_t kept = x >> shift;
-  const uint64_t rest = x & ((uint64_t{1} << shift) - 1);
-  const uint64_t half = uint64_t{1} << (shift - 1);
-  return kept +
-         ((static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & kept)) & 1);
+// The digit string of a digit integer m (18 digits, leading zeros kept, or 19
+// with the leading "1" from 10^18 up; m < 2 * 10^18), and a "0" after 18 of
+// them: the 19 digits of m or of 10 m, so that every store has a fixed size.
+// Only the first `needed` of them are certain to be written: the groups of
+// three, eight and eight digits after the last needed one are left out.
+void WriteDigitString(uint64_t m, int needed, char* out) {
+  assert(m < 2 * kTenTo18);
+  const uint64_t n = m < kTenTo18 ? m * 10 : m;
+  const uint64_t top = n / 10000000000000000u, rest = n % 10000000000000000u;  // below 10^3
+  out[0] = static_cast<char>('0' + top / 100);
+  std::memcpy(out + 1, kDigitPairs + 2 * (top % 100), 2);
+  if (needed <= 3) return;
+  const uint64_t high = EightDigitBytes(static_cast<uint32_t>(rest / 100000000));
+  std::memcpy(out + 3, &high, 8);
+  if (needed <= 11) return;
+  const uint64_t low = EightDigitBytes(static_cast<uint32_t>(rest % 100000000));
+  std::memcpy(out + 11, &low, 8);
 }
 
 // v * 10^17 rounded to a 64-bit significand, then to an integer, both to
-// nearest with ties to even: the two roundings of the digit integer, done on
-// the exact 128-bit product. Valid for 0 <= v < 16.
+// nearest with ties to even: the two roundings of the digit integer, as the
+// extended multiplication and the rounding to an integer make them. For
+// 0 <= v < 16.
 uint64_t DigitInteger(Extended v) {
-  const int e = v.BiasedExponent() - kBias;
+  assert(v.BiasedExponent() < kBias + 4);
   // Below 2^-64 the product is under 2^-7: no rounding can lift it to 1/2.
-  if (e < -64 || v.Significand() == 0) return 0;
-  const bits128::U128 product = bits128::Multiply(v.Significand(), kTenTo17);
-  if ((v.Significand() >> 63) != 0 && e >= -56 && e <= 3) {
-    // A normal significand times 10^17 (between 2^56 and 2^57) has 120 or 121
-    // bits: the first rounding drops 56 or 57 of them, the second shifts the
-    // rest right by 3 to 63 bits.
-    const int drop = 56 + static_cast<int>(product.hi >> 56);
-    const uint64_t top = (product.hi << (64 - drop)) | (product.lo >> drop);
-    const uint64_t rest = product.lo & ((uint64_t{1} << drop) - 1);
-    const uint64_t half = uint64_t{1} << (drop - 1);
-    const uint64_t significand =
-        top +
-        ((static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & top)) & 1);
-    if (significand != 0) [[likely]] {  // 0: carried out to 2^64, taken below
-      return RoundShiftRight(significand, 63 - e - drop);
-    }
-  }
-  // First rounding: keep the top 64 bits of the product.
-  int drop = bits128::BitLength(product) - 64;
-  uint64_t significand;
-  if (drop <= 0) {
-    significand = product.lo << -drop;
-  } else {
-    const bits128::Shifted kept = bits128::ShiftRightWithRest(product, drop);
-    significand = kept.value.lo;
-    if (bits128::RoundsUp(significand, kept.restVsHalf)) {
-      if (++significand == 0) {  // carried out of 64 bits: 2^64
-        significand = uint64_t{1} << 63;
-        ++drop;
-      }
-    }
-  }
-  // The rounded product is significand * 2^(drop + e - 63), below 2^64, so the
-  // second rounding always shifts right.
-  const int shift = 63 - e - drop;
-  if (shift > 64) return 0;                             // below 1/2
-  if (shift <= 0) return significand << (-shift & 63);  // v of 16 or more: out of range
-  const bits128::Shifted integer = bits128::ShiftRightWithRest({0, significand}, shift);
-  return integer.value.lo + (bits128::RoundsUp(integer.value.lo, integer.restVsHalf) ? 1 : 0);
+  if (v.BiasedExponent() < kBias - 64 || v.Significand() == 0) return 0;
+  // An unnormal is taken at its value; every other v here is normal.
+  const int shift = std::countl_zero(v.Significand());
+  const core::Unpacked product = core::RoundSignificand(
+      core::Multiply({v.BiasedExponent() - shift, v.Significand() << shift},
+                     {PowersOfTen1[17].BiasedExponent(), PowersOfTen1[17].Significand()}));
+  // The product lies below 16 * 10^17 < 2^61, so at least three of its bits
+  // are fraction; more than 64 of them make it less than one half. (The
+  // lower bound of 1 only keeps a call outside the domain defined.)
+  const int fractionBits = kBias + 63 - product.exponent;
+  if (fractionBits > 64) return 0;
+  return core::RoundToIntegerBits(product.significand, std::max(fractionBits, 1));
 }
 
-// Rounds a digit string half up to `shown` digits (extending it with zeros when
-// it is shorter). `work` gets a spare position in front for a carry out of the
-// first digit; returns true when that carry happened, and then the shown digits
-// start at work[0] ("1" and zeros), otherwise at work[1].
-bool RoundDigits(const DigitString& s, int shown, char* work) {
+// The length of a digit integer's digit string.
+int DigitCount(uint64_t m) { return m >= kTenTo18 ? 19 : 18; }
+
+// Writes the digit string of m rounded half up to `shown` digits (extended
+// with zeros when it is shorter) at work + 1; work[0] is a spare position for
+// a carry out of the first digit, and `work` has room for 20 characters at
+// least. Returns true when that carry happened: then the shown digits start
+// at work[0] ("1" and zeros), otherwise at work[1]. The digits after the first
+// one not shown are not needed, and may be left unwritten.
+bool WriteRoundedDigits(uint64_t m, int shown, char* work) {
+  const int count = DigitCount(m);
   work[0] = '0';
-  if (shown >= s.count) {
-    std::memcpy(work + 1, s.digits, static_cast<size_t>(s.count));
-    std::memset(work + 1 + s.count, '0', static_cast<size_t>(shown - s.count));
+  WriteDigitString(m, shown + 1, work + 1);
+  if (shown >= count) {
+    if (shown > 19) std::memset(work + 20, '0', static_cast<size_t>(shown - 19));
     return false;
   }
-  std::memcpy(work + 1, s.digits, static_cast<size_t>(shown));
   // Half up: the first digit not shown decides; a carry runs through nines.
-  work[shown] = static_cast<char>(work[shown] + (s.digits[shown] >= '5' ? 1 : 0));
+  work[shown] = static_cast<char>(work[shown] + (work[shown + 1] >= '5' ? 1 : 0));
   for (int j = shown; work[j] > '9'; --j) {
     work[j] = '0';
     ++work[j - 1];
@@ -129,15 +122,12 @@ int FormatSpecial(int32_t width, Extended value, char* out) {
 }
 
 int FormatFixed(int32_t width, int32_t decimals, bool negative, DecimalScale scale, char* out) {
-  const DigitString s = MakeDigits(scale.scaled);
-  int integerDigits = scale.exponent + 1 + (s.leadingOne ? 1 : 0);
-  char work[FormatRealMaxLength + 2];
-  const bool carried = RoundDigits(s, integerDigits + decimals, work);
-  const char* digits = work + 1;
-  if (carried) {
-    digits = work;
-    ++integerDigits;
-  }
+  const uint64_t m = DigitInteger(scale.scaled);
+  int integerDigits = scale.exponent + 1 + (DigitCount(m) - 18);
+  char work[FormatRealMaxLength + 2];  // no more than 253 digits and the spare
+  const bool carried = WriteRoundedDigits(m, integerDigits + decimals, work);
+  const char* digits = carried ? work : work + 1;
+  if (carried) ++integerDigits;
   const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
   char* p = out;
   if (width > need) {
@@ -157,15 +147,12 @@ int FormatFixed(int32_t width, int32_t decimals, bool negative, DecimalScale sca
 
 int FormatScientific(int32_t width, bool negative, DecimalScale scale, char* out) {
   const int shown = std::clamp(width - 8, 2, 18);
-  const DigitString s = MakeDigits(scale.scaled);
-  int exponent = scale.exponent + (s.leadingOne ? 1 : 0);
-  char work[24];
-  const bool carried = RoundDigits(s, shown, work);
-  const char* digits = work + 1;
-  if (carried) {
-    digits = work;
-    ++exponent;
-  }
+  const uint64_t m = DigitInteger(scale.scaled);
+  int exponent = scale.exponent + (DigitCount(m) - 18);
+  char work[20];
+  const bool carried = WriteRoundedDigits(m, shown, work);
+  const char* digits = carried ? work : work + 1;
+  if (carried) ++exponent;
   char* p = out;
   if (width - shown - 8 > 0) {
     std::memset(p, ' ', static_cast<size_t>(width - shown - 8));
@@ -174,7 +161,11 @@ int FormatScientific(int32_t width, bool negative, DecimalScale scale, char* out
   *p++ = negative ? '-' : ' ';  // the sign position is always there
   *p++ = digits[0];
   *p++ = '.';
-  std::memcpy(p, digits + 1, static_cast<size_t>(shown - 1));
+  // All 17 digits after the first, whatever is shown: a copy of fixed size.
+  // The text's end comes after the shown ones, and the copy stays within the
+  // 255 characters: either there are no blanks, or there are width - 26 and
+  // it ends at width - 6.
+  std::memcpy(p, digits + 1, 17);
   p += shown - 1;
   *p++ = 'E';
   *p++ = exponent < 0 ? '-' : '+';
@@ -192,32 +183,39 @@ bool BelowTen(Extended magnitude) {
 }  // namespace
 
 DecimalScale ScaleToDecimal(Extended magnitude) {
+  assert(!magnitude.SignBit() && magnitude.BiasedExponent() != core::kMaxExponent);
+  // The binary exponent times 19728/65536 (just below log10 2) estimates the
+  // decimal exponent; this factor, not log10 2, decides how many scaling steps
+  // the value goes through, and so its last digits.
+  const auto estimate = [](int32_t biasedExponent) {
+    return ((biasedExponent - kBias) * 19728) >> 16;  // arithmetic: floors
+  };
   DecimalScale result{0, magnitude};
-  while (!result.scaled.IsZero()) {
-    // The binary exponent times 19728/65536 (just below log10 2) estimates the
-    // decimal exponent; this factor, not log10 2, decides how many scaling
-    // steps the value goes through, and so its last digits.
-    const int32_t binaryExponent = result.scaled.BiasedExponent() - kBias;
-    const int32_t estimate = (binaryExponent * 19728) >> 16;  // arithmetic: floors
-    if (estimate == 0) break;
-    result.exponent += estimate;
-    result.scaled = ScaleByPowerOfTen(result.scaled, -estimate);
+  if (magnitude.IsZero()) return result;
+  if (!core::IsNormal(magnitude)) {
+    // A denormal (exponent field 0, read as -16383): the first pass, by the
+    // operators, makes it a normal value near 1.
+    result.exponent = estimate(magnitude.BiasedExponent());
+    result.scaled = steps::Scale(magnitude, -result.exponent);
   }
+  // Normal values pass by pass on the unpacked value: each pass ends near 1
+  // and its steps lie between its start and its end, all normal, where the
+  // steps round as the operators do.
+  core::Unpacked x{result.scaled.BiasedExponent(), result.scaled.Significand()};
+  for (int32_t k; (k = estimate(x.exponent)) != 0;) {
+    result.exponent += k;
+    x = steps::ScaleSteps(x, -k);
+  }
+  result.scaled = core::Pack(false, x);
   return result;
 }
 
 DigitString MakeDigits(Extended scaled) {
   DigitString s;
-  uint64_t m = DigitInteger(scaled);
-  char* p = s.digits;
-  if (m >= kTenTo18) {
-    s.leadingOne = true;
-    s.count = 19;
-    *p++ = '1';
-    m -= kTenTo18;
-  }
-  WriteNineDigits(static_cast<uint32_t>(m / 1000000000u), p);
-  WriteNineDigits(static_cast<uint32_t>(m % 1000000000u), p + 9);
+  const uint64_t m = DigitInteger(scaled);
+  s.count = DigitCount(m);
+  s.leadingOne = s.count == 19;
+  WriteDigitString(m, s.count, s.digits);
   return s;
 }
 
@@ -225,7 +223,7 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
   // A width of 0 or below adds no blanks anywhere and gives the smallest count
   // of scientific digits, so all such widths act as 0.
   width = std::clamp(width, 0, FormatRealMaxLength);
-  if (value.BiasedExponent() == 0x7FFF) return FormatSpecial(width, value, out);
+  if (value.BiasedExponent() == core::kMaxExponent) return FormatSpecial(width, value, out);
   const bool negative = value.SignBit();
   const Extended magnitude =
       Extended::FromBits(static_cast<uint16_t>(value.BiasedExponent()), value.Significand());

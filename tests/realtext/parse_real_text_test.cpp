@@ -4,8 +4,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <random>
 #include <string>
 
+#include "powers_of_ten.h"
 #include "vetsi/realtext.h"
 
 namespace vetsi {
@@ -58,6 +60,10 @@ TEST(ParseRealTextTest, AcceptedTextsGiveTheseDoubles) {
       {"5e5120", 0x7FF0000000000000},
       {"0.1e5121", 0x7FF0000000000000},
       {"1e4294967296", 0x7FF0000000000000},
+      // Leading zeros of a long exponent count for nothing.
+      {"1e00000000000000000003", 0x408F400000000000},
+      {"1e00000000000000000000", 0x3FF0000000000000},
+      {"1e-00000000000000000000000001", 0x3FB999999999999A},
       {"1e000000000000000000000000000000000000000000000000000000005120", 0x7FF0000000000000},
       {"-1e5120", 0xFFF0000000000000},
       {"0e5120", 0},
@@ -160,6 +166,61 @@ TEST(ParseRealTextTest, ExtendedResultBits) {
     EXPECT_EQ(parsed.position, 0) << c.text;
     EXPECT_EQ(parsed.value.SignExponent(), c.signExponent) << c.text;
     EXPECT_EQ(parsed.value.Significand(), c.significand) << c.text;
+  }
+}
+
+// The steps written out with Extended's operators: every digit one rounded
+// multiplication by ten and one rounded addition, then at most three rounded
+// table steps, the sign, and the store. Throws EOverflow where they do.
+double StepByStep(const std::string& digits, int32_t exponent, bool negative) {
+  Extended value;
+  for (const char digit : digits) {
+    value = value * PowersOfTen1[1] + Extended::FromDouble(digit - '0');
+  }
+  const uint32_t m = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);
+  const Extended factors[] = {PowersOfTen1[m % 32], PowersOfTen32[(m / 32) % 16],
+                              PowersOfTen512[m / 512]};
+  for (const Extended factor : factors) {
+    if (factor.Significand() == PowersOfTen1[0].Significand() &&
+        factor.SignExponent() == PowersOfTen1[0].SignExponent()) {
+      continue;  // an index of 0: no step
+    }
+    value = exponent < 0 ? value / factor : value * factor;
+  }
+  return (negative ? -value : value).ToDouble();
+}
+
+// Reading to a double takes the integer path for up to 19 digits whose result
+// is a normal double, and the extended operators otherwise: random numbers of
+// both kinds, from the subnormal doubles to beyond the double range, against
+// the steps written out.
+TEST(ParseRealTextTest, BothPathsFollowTheSteps) {
+  std::mt19937_64 rng(1214);
+  for (int i = 0; i < 100000; ++i) {
+    const size_t count = 1 + rng() % (i % 4 == 0 ? 40 : 19);
+    std::string digits;
+    for (size_t k = 0; k < count; ++k) digits += static_cast<char>('0' + rng() % 10);
+    const size_t point = rng() % (count + 1);
+    const int written = static_cast<int>(rng() % 700) - 350;
+    const bool negative = rng() % 2 == 0;
+    std::string text = negative ? "-" : "";
+    text.append(digits, 0, point).append(".").append(digits, point);
+    text.append("e").append(std::to_string(written));
+    const int32_t exponent = written - static_cast<int32_t>(count - point);
+    double want = 0;
+    bool overflow = false;
+    try {
+      want = StepByStep(digits, exponent, negative);
+    } catch (const EOverflow&) {
+      overflow = true;
+    }
+    if (overflow) {
+      EXPECT_THROW(ParseRealTextToDouble(std::string_view(text)), EOverflow) << text;
+      continue;
+    }
+    const ParsedDouble got = ParseRealTextToDouble(std::string_view(text));
+    ASSERT_EQ(got.position, 0) << text;
+    ASSERT_EQ(DoubleBits(got.value), DoubleBits(want)) << text;
   }
 }
 
