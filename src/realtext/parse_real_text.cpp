@@ -73,14 +73,27 @@ constexpr bool EightDigits(uint64_t word) {
   return (((word + 0x4646464646464646u) | (word - 0x3030303030303030u)) & 0x8080808080808080u) == 0;
 }
 
+// Takes digit bytes at `p` into n (n * 10 + digit for each) up to the first
+// unit that is not a digit, or up to `end` where `kCheckEnd`; returns where the
+// run ends.
+template <bool kCheckEnd, typename Unit>
+VETSI_INLINE const Unit* TakeDigitBytes(const Unit* p, const Unit* end, uint64_t& n) {
+  for (unsigned digit; (!kCheckEnd || p != end) && (digit = static_cast<unsigned>(*p) - '0') <= 9;
+       ++p) {
+    n = n * 10 + digit;
+  }
+  return p;
+}
+
 // Takes the run of digits at `p` into n (n * 10 + digit for each; a run that
 // makes more than 19 digits in all may wrap n, which the scan then marks);
 // returns where the run ends. Bytes go eight at a time while eight digits
-// follow, so that long fractions take few steps; the rest one at a time. (A
-// run that ends inside a word could be converted with it, but finding its end
-// puts a chain of operations before every later load of the text, and on the
-// usual numbers that costs more than the byte loop, whose end the processor
-// predicts.)
+// follow, so that long fractions take few steps; the rest one at a time. A
+// word that is not all digits holds the end of the run, so the bytes after it
+// are taken without looking for the end of the text. (The run's end could be
+// found in the word itself, but that puts a chain of operations before every
+// later load of the text, and on the usual numbers it costs more than the
+// byte loop, whose end the processor predicts.)
 template <typename Unit>
 VETSI_INLINE const Unit* TakeDigits(const Unit* p, const Unit* end, uint64_t& n) {
   if constexpr (sizeof(Unit) == 1) {
@@ -88,15 +101,12 @@ VETSI_INLINE const Unit* TakeDigits(const Unit* p, const Unit* end, uint64_t& n)
       uint64_t word;
       std::memcpy(&word, p, 8);
       if constexpr (std::endian::native == std::endian::big) word = ByteSwap64(word);
-      if (!EightDigits(word)) break;
+      if (!EightDigits(word)) return TakeDigitBytes<false>(p, end, n);
       n = n * 100000000 + EightDigitsValue(word);
       p += 8;
     }
   }
-  for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
-    n = n * 10 + digit;
-  }
-  return p;
+  return TakeDigitBytes<true>(p, end, n);
 }
 
 // Every exponent beyond PowerOfTenLimit plus the longest run of fraction digits
