@@ -218,6 +218,35 @@ Extended ValueOf(Extended digits, int64_t exponent, bool negative) {
   return negative ? -value : value;
 }
 
+// n / 10^k stored as a double, for k = 1 to 4 (a short decimal fraction): the
+// exact quotient Q rounded once, straight to 53 bits. The general path rounds
+// twice, to 64 bits and then to 53, and gets the same double. Rounding to 53
+// bits changes its outcome only at a midpoint M between two doubles, an odd
+// multiple of 2^(e-53) for Q in [2^e, 2^(e+1)); such an M lies on the 64-bit
+// grid, so it cannot lie strictly between Q and Q's 64-bit rounding, which is
+// the nearest point of that grid. So the two ways part only where Q's 64-bit
+// rounding is M while Q is not: 0 < |Q - M| <= 2^(e-64). But
+// Q - M = (n - M * 10^k) / 10^k, and
+// - where M * 10^k is an integer, |Q - M| >= 10^-k > 2^(e-64), because
+//   2^e <= Q < 2^64 / 10^k;
+// - where it is not, M * 10^k = odd * 5^k / 2^j with j >= 1, so n - M * 10^k
+//   is an odd number over 2^j, and |Q - M| >= 2^-j / 10^k = 2^(e-53) / 5^k,
+//   which is above 2^(e-64) because 5^k < 2^11.
+// Q lies within [10^-4, 2^64), inside the normal doubles.
+VETSI_INLINE double ShortQuotientToDouble(uint64_t n, uint32_t k, bool negative) {
+  assert(n != 0 && k >= 1 && k <= 4);
+  const Extended& power = PowersOfTen1[k];
+  const uint64_t divisor = power.Significand();
+  const core::Dividend dividend =
+      core::AlignDividend(UnpackInteger(n), {power.BiasedExponent(), divisor});
+  const wide::QuotientRemainder qr =
+      wide::DivideWithReciprocal(dividend.hi, dividend.lo, divisor, PowersOfTen1Reciprocal[k]);
+  // The quotient's 64 bits with a nonzero remainder jammed into the lowest:
+  // below the 53 kept bits and the half bit, only "zero or not" counts.
+  const uint64_t jammed = qr.quotient | static_cast<uint64_t>(qr.remainder != 0);
+  return core::RoundToDouble(negative, core::DoubleExponent(dividend.exponent), jammed);
+}
+
 // The double that a number's value is stored as, computed on the integers
 // when the digits fit in 64 bits: the table steps, then the store's rounding
 // to 53 bits. Returns false (and the general path takes over) where the
@@ -226,6 +255,10 @@ Extended ValueOf(Extended digits, int64_t exponent, bool negative) {
 VETSI_INLINE bool IntegerScaledToDouble(uint64_t n, int64_t exponent, bool negative, double& out) {
   if (n == 0) {
     out = negative ? -0.0 : 0.0;
+    return true;
+  }
+  if (exponent < 0 && exponent >= -4) {
+    out = ShortQuotientToDouble(n, static_cast<uint32_t>(-exponent), negative);
     return true;
   }
   if (exponent >= PowerOfTenLimit || exponent <= -PowerOfTenLimit) return false;
