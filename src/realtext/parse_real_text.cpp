@@ -163,18 +163,19 @@ VETSI_INLINE const Unit* TakeSign(const Unit* p, bool& negative) {
 
 // The syntax in one pass: spaces, a sign, digits, a point and digits, an
 // exponent part; the digits' value while there are at most 19 of them, the
-// spans of all of them, and where the text breaks the syntax.
+// spans of all of them, and where the text breaks the syntax. Fills `scan` in
+// place: a scan returned by value was kept in memory, and the digits' integer
+// took a store and a load on its way to the table step.
 template <typename Unit>
-VETSI_INLINE Scan<Unit> ScanNumber(const Unit* const text, const Unit* const end) {
-  Scan<Unit> scan;
+VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan<Unit>& scan) {
   const Unit* p = text;
-  const auto reject = [&] {
-    scan.position = static_cast<int>(p - text) + 1;
-    return scan;
-  };
+  const auto reject = [&] { scan.position = static_cast<int>(p - text) + 1; };
   while (p != end && *p == Unit(' ')) ++p;
   if (p != end) p = TakeSign(p, scan.negative);
-  if (p == end) return reject();
+  if (p == end) {
+    reject();
+    return;
+  }
   uint64_t n = 0;
   scan.digits = p;
   p = TakeDigits(p, end, n);
@@ -200,13 +201,18 @@ VETSI_INLINE Scan<Unit> ScanNumber(const Unit* const text, const Unit* const end
     for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
       magnitude = magnitude * 10 + digit;
     }
-    if (p == first) return reject();
+    if (p == first) {
+      reject();
+      return;
+    }
     if (p - first > 12) magnitude = LongExponent(first, p);
     written = exponentNegative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
   }
-  if (p != end) return reject();
+  if (p != end) {
+    reject();
+    return;
+  }
   scan.exponent = written - fractionCount;
-  return scan;
 }
 
 // The scaled and signed value of a number's digits.
@@ -275,7 +281,8 @@ VETSI_INLINE bool IntegerScaledToDouble(uint64_t n, int64_t exponent, bool negat
 
 template <typename Unit>
 ParsedReal ParseUnits(const Unit* text, size_t length) {
-  const Scan<Unit> scan = ScanNumber(text, text + length);
+  Scan<Unit> scan;
+  ScanNumber(text, text + length, scan);
   const Extended digits =
       scan.manyDigits ? AccumulateDigits(scan.digits, scan.digitsEnd) : FromInteger(scan.integer);
   if (scan.position != 0) return {digits, scan.position};
@@ -296,7 +303,8 @@ VETSI_NOINLINE ParsedDouble OtherToDouble(const Unit* digits, const Unit* digits
 
 template <typename Unit>
 VETSI_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
-  const Scan<Unit> scan = ScanNumber(text, text + length);
+  Scan<Unit> scan;
+  ScanNumber(text, text + length, scan);
   double value;
   if (scan.position == 0 && !scan.manyDigits &&
       IntegerScaledToDouble(scan.integer, scan.exponent, scan.negative, value)) {
