@@ -234,8 +234,8 @@ TEST(ParseRealTextTest, ShortFractionsFollowTheSteps) {
     std::string digits = std::to_string(n);
     std::string text = negative ? "-" : "";
     if (static_cast<size_t>(places) < digits.size()) {
-      text.append(digits, 0, digits.size() - places).append(".").append(digits.end() - places,
-                                                                        digits.end());
+      const size_t point = digits.size() - static_cast<size_t>(places);
+      text.append(digits, 0, point).append(".").append(digits, point);
     } else {
       text.append(digits).append("e-").append(std::to_string(places));
     }
@@ -257,8 +257,10 @@ TEST(ParseRealTextTest, ShortFractionsFollowTheSteps) {
     check(15625 * m + 4883, 6, true);
   }
   for (int i = 0; i < 200000; ++i) {
-    const uint64_t n = rng() >> (rng() % 64);  // every length up to 64 bits
-    check(n, 1 + static_cast<int>(rng() % 6), rng() % 2 == 0);
+    const uint64_t bits = rng();
+    const uint64_t n = bits >> (rng() % 64);  // every length up to 64 bits
+    const int places = 1 + static_cast<int>(rng() % 6);
+    check(n, places, rng() % 2 == 0);
   }
 }
 
