@@ -73,14 +73,27 @@ constexpr bool EightDigits(uint64_t word) {
   return (((word + 0x4646464646464646u) | (word - 0x3030303030303030u)) & 0x8080808080808080u) == 0;
 }
 
+// Takes digit bytes at `p` into n (n * 10 + digit for each) up to the first
+// unit that is not a digit, or up to `end` where `kCheckEnd`; returns where the
+// run ends.
+template <bool kCheckEnd, typename Unit>
+VETSI_INLINE const Unit* TakeDigitBytes(const Unit* p, const Unit* end, uint64_t& n) {
+  for (unsigned digit; (!kCheckEnd || p != end) && (digit = static_cast<unsigned>(*p) - '0') <= 9;
+       ++p) {
+    n = n * 10 + digit;
+  }
+  return p;
+}
+
 // Takes the run of digits at `p` into n (n * 10 + digit for each; a run that
 // makes more than 19 digits in all may wrap n, which the scan then marks);
 // returns where the run ends. Bytes go eight at a time while eight digits
-// follow, so that long fractions take few steps; the rest one at a time. (A
-// run that ends inside a word could be converted with it, but finding its end
-// puts a chain of operations before every later load of the text, and on the
-// usual numbers that costs more than the byte loop, whose end the processor
-// predicts.)
+// follow, so that long fractions take few steps; the rest one at a time. A
+// word that is not all digits holds the end of the run, so the bytes after it
+// are taken without looking for the end of the text. (The run's end could be
+// found in the word itself, but that puts a chain of operations before every
+// later load of the text, and on the usual numbers it costs more than the
+// byte loop, whose end the processor predicts.)
 template <typename Unit>
 VETSI_INLINE const Unit* TakeDigits(const Unit* p, const Unit* end, uint64_t& n) {
   if constexpr (sizeof(Unit) == 1) {
@@ -88,15 +101,12 @@ VETSI_INLINE const Unit* TakeDigits(const Unit* p, const Unit* end, uint64_t& n)
       uint64_t word;
       std::memcpy(&word, p, 8);
       if constexpr (std::endian::native == std::endian::big) word = ByteSwap64(word);
-      if (!EightDigits(word)) break;
+      if (!EightDigits(word)) return TakeDigitBytes<false>(p, end, n);
       n = n * 100000000 + EightDigitsValue(word);
       p += 8;
     }
   }
-  for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
-    n = n * 10 + digit;
-  }
-  return p;
+  return TakeDigitBytes<true>(p, end, n);
 }
 
 // Every exponent beyond PowerOfTenLimit plus the longest run of fraction digits
@@ -153,18 +163,19 @@ VETSI_INLINE const Unit* TakeSign(const Unit* p, bool& negative) {
 
 // The syntax in one pass: spaces, a sign, digits, a point and digits, an
 // exponent part; the digits' value while there are at most 19 of them, the
-// spans of all of them, and where the text breaks the syntax.
+// spans of all of them, and where the text breaks the syntax. Fills `scan` in
+// place: a scan returned by value was kept in memory, and the digits' integer
+// took a store and a load on its way to the table step.
 template <typename Unit>
-VETSI_INLINE Scan<Unit> ScanNumber(const Unit* const text, const Unit* const end) {
-  Scan<Unit> scan;
+VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan<Unit>& scan) {
   const Unit* p = text;
-  const auto reject = [&] {
-    scan.position = static_cast<int>(p - text) + 1;
-    return scan;
-  };
+  const auto reject = [&] { scan.position = static_cast<int>(p - text) + 1; };
   while (p != end && *p == Unit(' ')) ++p;
   if (p != end) p = TakeSign(p, scan.negative);
-  if (p == end) return reject();
+  if (p == end) {
+    reject();
+    return;
+  }
   uint64_t n = 0;
   scan.digits = p;
   p = TakeDigits(p, end, n);
@@ -190,13 +201,18 @@ VETSI_INLINE Scan<Unit> ScanNumber(const Unit* const text, const Unit* const end
     for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
       magnitude = magnitude * 10 + digit;
     }
-    if (p == first) return reject();
+    if (p == first) {
+      reject();
+      return;
+    }
     if (p - first > 12) magnitude = LongExponent(first, p);
     written = exponentNegative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
   }
-  if (p != end) return reject();
+  if (p != end) {
+    reject();
+    return;
+  }
   scan.exponent = written - fractionCount;
-  return scan;
 }
 
 // The scaled and signed value of a number's digits.
@@ -208,6 +224,35 @@ Extended ValueOf(Extended digits, int64_t exponent, bool negative) {
   return negative ? -value : value;
 }
 
+// n / 10^k stored as a double, for k = 1 to 4 (a short decimal fraction): the
+// exact quotient Q rounded once, straight to 53 bits. The general path rounds
+// twice, to 64 bits and then to 53, and gets the same double. Rounding to 53
+// bits changes its outcome only at a midpoint M between two doubles, an odd
+// multiple of 2^(e-53) for Q in [2^e, 2^(e+1)); such an M lies on the 64-bit
+// grid, so it cannot lie strictly between Q and Q's 64-bit rounding, which is
+// the nearest point of that grid. So the two ways part only where Q's 64-bit
+// rounding is M while Q is not: 0 < |Q - M| <= 2^(e-64). But
+// Q - M = (n - M * 10^k) / 10^k, and
+// - where M * 10^k is an integer, |Q - M| >= 10^-k > 2^(e-64), because
+//   2^e <= Q < 2^64 / 10^k;
+// - where it is not, M * 10^k = odd * 5^k / 2^j with j >= 1, so n - M * 10^k
+//   is an odd number over 2^j, and |Q - M| >= 2^-j / 10^k = 2^(e-53) / 5^k,
+//   which is above 2^(e-64) because 5^k < 2^11.
+// Q lies within [10^-4, 2^64), inside the normal doubles.
+VETSI_INLINE double ShortQuotientToDouble(uint64_t n, uint32_t k, bool negative) {
+  assert(n != 0 && k >= 1 && k <= 4);
+  const Extended& power = PowersOfTen1[k];
+  const uint64_t divisor = power.Significand();
+  const core::Dividend dividend =
+      core::AlignDividend(UnpackInteger(n), {power.BiasedExponent(), divisor});
+  const wide::QuotientRemainder qr =
+      wide::DivideWithReciprocal(dividend.hi, dividend.lo, divisor, PowersOfTen1Reciprocal[k]);
+  // The quotient's 64 bits with a nonzero remainder jammed into the lowest:
+  // below the 53 kept bits and the half bit, only "zero or not" counts.
+  const uint64_t jammed = qr.quotient | static_cast<uint64_t>(qr.remainder != 0);
+  return core::RoundToDouble(negative, core::DoubleExponent(dividend.exponent), jammed);
+}
+
 // The double that a number's value is stored as, computed on the integers
 // when the digits fit in 64 bits: the table steps, then the store's rounding
 // to 53 bits. Returns false (and the general path takes over) where the
@@ -216,6 +261,10 @@ Extended ValueOf(Extended digits, int64_t exponent, bool negative) {
 VETSI_INLINE bool IntegerScaledToDouble(uint64_t n, int64_t exponent, bool negative, double& out) {
   if (n == 0) {
     out = negative ? -0.0 : 0.0;
+    return true;
+  }
+  if (exponent < 0 && exponent >= -4) {
+    out = ShortQuotientToDouble(n, static_cast<uint32_t>(-exponent), negative);
     return true;
   }
   if (exponent >= PowerOfTenLimit || exponent <= -PowerOfTenLimit) return false;
@@ -232,7 +281,8 @@ VETSI_INLINE bool IntegerScaledToDouble(uint64_t n, int64_t exponent, bool negat
 
 template <typename Unit>
 ParsedReal ParseUnits(const Unit* text, size_t length) {
-  const Scan<Unit> scan = ScanNumber(text, text + length);
+  Scan<Unit> scan;
+  ScanNumber(text, text + length, scan);
   const Extended digits =
       scan.manyDigits ? AccumulateDigits(scan.digits, scan.digitsEnd) : FromInteger(scan.integer);
   if (scan.position != 0) return {digits, scan.position};
@@ -253,7 +303,8 @@ VETSI_NOINLINE ParsedDouble OtherToDouble(const Unit* digits, const Unit* digits
 
 template <typename Unit>
 VETSI_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
-  const Scan<Unit> scan = ScanNumber(text, text + length);
+  Scan<Unit> scan;
+  ScanNumber(text, text + length, scan);
   double value;
   if (scan.position == 0 && !scan.manyDigits &&
       IntegerScaledToDouble(scan.integer, scan.exponent, scan.negative, value)) {

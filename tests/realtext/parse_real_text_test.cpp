@@ -224,6 +224,46 @@ TEST(ParseRealTextTest, BothPathsFollowTheSteps) {
   }
 }
 
+// Short decimal fractions (one to four places) are divided and rounded once,
+// straight to the double; more places take the two roundings, which from six
+// places on can give another double. Both against the steps written out, with
+// integers of every length up to 64 bits.
+TEST(ParseRealTextTest, ShortFractionsFollowTheSteps) {
+  std::mt19937_64 rng(53);
+  const auto check = [](uint64_t n, int places, bool negative) {
+    std::string digits = std::to_string(n);
+    std::string text = negative ? "-" : "";
+    if (static_cast<size_t>(places) < digits.size()) {
+      const size_t point = digits.size() - static_cast<size_t>(places);
+      text.append(digits, 0, point).append(".").append(digits, point);
+    } else {
+      text.append(digits).append("e-").append(std::to_string(places));
+    }
+    const ParsedDouble got = ParseRealTextToDouble(std::string_view(text));
+    ASSERT_EQ(got.position, 0) << text;
+    ASSERT_EQ(DoubleBits(got.value), DoubleBits(StepByStep(digits, -places, negative))) << text;
+  };
+  for (int places = 1; places <= 6; ++places) {
+    for (const uint64_t n : {uint64_t{1}, uint64_t{5}, (uint64_t{1} << 53) + 1, UINT64_MAX}) {
+      check(n, places, false);
+    }
+  }
+  // Six places, quotients within half a 64-bit step above a midpoint between
+  // two doubles whose even neighbour lies below: n = (odd * 5^6 + 7) / 16 and
+  // (odd * 5^6 + 3) / 16 for odd = 16m + 1 and 16m + 5 just above 2^53. The
+  // two roundings round down where rounding once would round up.
+  for (uint64_t m = uint64_t{1} << 49; m < (uint64_t{1} << 49) + 1000; ++m) {
+    check(15625 * m + 977, 6, false);
+    check(15625 * m + 4883, 6, true);
+  }
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t bits = rng();
+    const uint64_t n = bits >> (rng() % 64);  // every length up to 64 bits
+    const int places = 1 + static_cast<int>(rng() % 6);
+    check(n, places, rng() % 2 == 0);
+  }
+}
+
 TEST(ScaleByPowerOfTenTest, LimitsAndSigns) {
   const Extended two = Extended::FromDouble(2);
   EXPECT_EQ(ScaleByPowerOfTen(two, 0).Significand(), two.Significand());
