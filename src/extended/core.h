@@ -61,6 +61,9 @@ constexpr bool InNormalRange(int32_t exponent) {
   return static_cast<uint32_t>(exponent - 1) < static_cast<uint32_t>(kMaxExponent - 1);
 }
 
+// A normal value's exponent and significand as they stand (IsNormal).
+constexpr Unpacked UnpackNormal(Extended x) { return {x.BiasedExponent(), x.Significand()}; }
+
 // Finite and nonzero values only (normal, subnormal or pseudo-denormal).
 inline Unpacked Unpack(Extended x) {
   const int32_t exponent = x.BiasedExponent();

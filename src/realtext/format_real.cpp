@@ -72,7 +72,7 @@ uint64_t DigitInteger(Extended v) {
   const int shift = std::countl_zero(v.Significand());
   const core::Unpacked product = core::RoundSignificand(
       core::Multiply({v.BiasedExponent() - shift, v.Significand() << shift},
-                     {PowersOfTen1[17].BiasedExponent(), PowersOfTen1[17].Significand()}));
+                     core::UnpackNormal(PowersOfTen1[17])));
   // The product lies below 16 * 10^17 < 2^61, so at least three of its bits
   // are fraction; more than 64 of them make it less than one half. (The
   // lower bound of 1 only keeps a call outside the domain defined.)

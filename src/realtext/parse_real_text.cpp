@@ -147,7 +147,7 @@ VETSI_NOINLINE uint64_t LongExponent(const Unit* p, const Unit* end) {
   while (p != end && *p == Unit('0')) ++p;
   if (end - p > 12) return kExponentSaturation;
   uint64_t magnitude = 0;
-  for (; p != end; ++p) magnitude = magnitude * 10 + static_cast<unsigned>(*p - Unit('0'));
+  TakeDigitBytes<true>(p, end, magnitude);
   return magnitude;
 }
 
@@ -198,9 +198,7 @@ VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan
     const Unit* const first = p;
     // Unsigned: a run too long for it may wrap, and is then read again.
     uint64_t magnitude = 0;
-    for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
-      magnitude = magnitude * 10 + digit;
-    }
+    p = TakeDigitBytes<true>(p, end, magnitude);
     if (p == first) {
       reject();
       return;
@@ -243,8 +241,7 @@ VETSI_INLINE double ShortQuotientToDouble(uint64_t n, uint32_t k, bool negative)
   assert(n != 0 && k >= 1 && k <= 4);
   const Extended& power = PowersOfTen1[k];
   const uint64_t divisor = power.Significand();
-  const core::Dividend dividend =
-      core::AlignDividend(UnpackInteger(n), {power.BiasedExponent(), divisor});
+  const core::Dividend dividend = core::AlignDividend(UnpackInteger(n), core::UnpackNormal(power));
   const wide::QuotientRemainder qr =
       wide::DivideWithReciprocal(dividend.hi, dividend.lo, divisor, PowersOfTen1Reciprocal[k]);
   // The quotient's 64 bits with a nonzero remainder jammed into the lowest:
@@ -295,7 +292,7 @@ ParsedReal ParseUnits(const Unit* text, size_t length) {
 // the scan out of memory.
 template <typename Unit>
 VETSI_NOINLINE ParsedDouble OtherToDouble(const Unit* digits, const Unit* digitsEnd,
-                                             int64_t exponent, bool negative, int position) {
+                                          int64_t exponent, bool negative, int position) {
   const Extended value = AccumulateDigits(digits, digitsEnd);
   if (position != 0) return {value.ToDouble(), position};
   return {ValueOf(value, exponent, negative).ToDouble(), 0};
@@ -320,12 +317,8 @@ namespace steps {
 Extended ScaleByOperators(Extended value, int32_t exponent) {
   const bool divide = exponent < 0;
   const uint32_t m = static_cast<uint32_t>(divide ? -exponent : exponent);
-  const auto step = [divide](Extended v, const Extended& power) {
-    return divide ? v / power : v * power;
-  };
-  if (m % 32 != 0) value = step(value, PowersOfTen1[m % 32]);
-  if ((m / 32) % 16 != 0) value = step(value, PowersOfTen32[(m / 32) % 16]);
-  if (m / 512 != 0) value = step(value, PowersOfTen512[m / 512]);
+  ForEachTableStep(
+      m, [&](const Extended& power, uint64_t) { value = divide ? value / power : value * power; });
   return value;
 }
 

@@ -13,6 +13,18 @@
 
 namespace vetsi::steps {
 
+// The table steps of a scaling by 10^m, 0 < m < PowerOfTenLimit, smallest
+// factor first: step(entry, its reciprocal) for each of the three tables whose
+// digit of m (base 32, then 16, then the rest) is not zero.
+template <class Step>
+VETSI_INLINE void ForEachTableStep(uint32_t m, Step step) {
+  if (m % 32 != 0) step(PowersOfTen1[m % 32], PowersOfTen1Reciprocal[m % 32]);
+  if ((m / 32) % 16 != 0) {
+    step(PowersOfTen32[(m / 32) % 16], PowersOfTen32Reciprocal[(m / 32) % 16]);
+  }
+  if (m / 512 != 0) step(PowersOfTen512[m / 512], PowersOfTen512Reciprocal[m / 512]);
+}
+
 // x times 10^exponent for 0 < |exponent| < PowerOfTenLimit, through the same
 // table steps as ScaleByPowerOfTen (smallest factor first, dividing for a
 // negative exponent, by the entry itself and never by a reciprocal value,
@@ -24,16 +36,11 @@ VETSI_INLINE core::Unpacked ScaleSteps(core::Unpacked x, int32_t exponent) {
   assert(exponent != 0 && exponent > -PowerOfTenLimit && exponent < PowerOfTenLimit);
   const bool divide = exponent < 0;
   const uint32_t m = static_cast<uint32_t>(divide ? -exponent : exponent);
-  const auto step = [&](const Extended& power, uint64_t reciprocal) {
-    const core::Unpacked p{power.BiasedExponent(), power.Significand()};
+  ForEachTableStep(m, [&](const Extended& power, uint64_t reciprocal) {
+    const core::Unpacked p = core::UnpackNormal(power);
     x = divide ? core::DivideRounded(x, p, reciprocal)
                : core::RoundSignificand(core::Multiply(x, p));
-  };
-  if (m % 32 != 0) step(PowersOfTen1[m % 32], PowersOfTen1Reciprocal[m % 32]);
-  if ((m / 32) % 16 != 0) {
-    step(PowersOfTen32[(m / 32) % 16], PowersOfTen32Reciprocal[(m / 32) % 16]);
-  }
-  if (m / 512 != 0) step(PowersOfTen512[m / 512], PowersOfTen512Reciprocal[m / 512]);
+  });
   return x;
 }
 
@@ -57,7 +64,7 @@ VETSI_INLINE Extended Scale(Extended value, int32_t exponent) {
   // Normal values whose result stays normal take the steps on unpacked
   // values, which round exactly as the operators do.
   if (core::IsNormal(value)) {
-    const core::Unpacked x = ScaleSteps({value.BiasedExponent(), value.Significand()}, exponent);
+    const core::Unpacked x = ScaleSteps(core::UnpackNormal(value), exponent);
     if (core::InNormalRange(x.exponent)) return core::Pack(value.SignBit(), x);
   }
   return ScaleByOperators(value, exponent);
