@@ -23,6 +23,18 @@ constexpr uint64_t kIntegerBit = 0x8000000000000000u;
 
 constexpr uint16_t SignWord(bool negative) { return negative ? kSignMask : 0; }
 
+constexpr Extended Infinity(bool negative) {
+  return Extended::FromBits(SignWord(negative) | kMaxExponent, kIntegerBit);
+}
+constexpr Extended Zero(bool negative) { return Extended::FromBits(SignWord(negative), 0); }
+
+// The double format's encoding: a biased exponent of 1 to 2046 for normal
+// values, 2047 for infinities and NaNs; subnormals are multiples of 2^-1074.
+constexpr int32_t kDoubleBias = 1023;
+constexpr int32_t kDoubleMaxFinite = 0x7FE;
+constexpr int32_t kDoubleMaxExponent = 0x7FF;
+constexpr int32_t kDoubleSubnormalExponent = 1074;
+
 // The one rounding rule of the unit: away from the kept part when the dropped
 // part is above one half, to an even kept part when it is exactly one half.
 // Computed without branches: on random operands the outcome is a coin toss.
@@ -38,6 +50,21 @@ struct Unpacked {
   int32_t exponent;
   uint64_t significand;
 };
+
+// A significand and the bits below it (`extra`, as in Exact) moved `distance`
+// bits to the right (1 or more): the bits that fall off become the new extra's
+// top bits, and anything nonzero below them, the old extra included, one
+// sticky bit at its bottom, far below any rounding position.
+struct Shifted {
+  uint64_t kept;
+  uint64_t extra;
+};
+constexpr Shifted ShiftRightJam(uint64_t significand, uint64_t extra, uint32_t distance) {
+  assert(distance >= 1);
+  const uint64_t sticky = extra != 0 ? 1 : 0;
+  if (distance < 64) return {significand >> distance, (significand << (64 - distance)) | sticky};
+  return {0, (distance == 64 ? significand : (significand != 0 ? 1 : 0)) | sticky};
+}
 
 // An exact result: (significand + extra / 2^64) * 2^(exponent - 16383 - 63),
 // with the significand normalized (bit 63 set). `extra` holds the half bit on
@@ -151,17 +178,21 @@ VETSI_INLINE Exact Divide(Unpacked a, Unpacked b) {
 // divisor whose reciprocal is at hand (a table entry): two products instead
 // of a divide instruction. The rounding is RoundSignificand's of QuotientOf's
 // result, decided on the remainder directly, which shortens the chain that a
-// scaling waits for: up when the remainder is above half of the divisor, or
-// at half with the quotient odd.
+// scaling waits for: up when the remainder is above half of the divisor.
+//
+// The quotient of two significands is never a midpoint, so no tie needs
+// breaking. With the dividend a * 2^s (s = 63 or 64, AlignDividend) and b =
+// o * 2^t (o odd), a remainder of b / 2 would mean a * 2^(s+1) = (2q + 1) * b,
+// so that a's odd part would be (2q + 1) * o >= 2q + 1 > 2^64 (the quotient q
+// is at least 2^63): more than a 64-bit significand holds.
 VETSI_INLINE Unpacked DivideRounded(Unpacked a, Unpacked b, uint64_t reciprocal) {
   assert((a.significand >> 63) != 0 && (b.significand >> 63) != 0);
   const Dividend n = AlignDividend(a, b);
   const wide::QuotientRemainder qr =
       wide::DivideWithReciprocal(n.hi, n.lo, b.significand, reciprocal);
   const uint64_t rest = b.significand - qr.remainder;
-  const uint64_t up = static_cast<uint64_t>(qr.remainder > rest) |
-                      (static_cast<uint64_t>(qr.remainder == rest) & qr.quotient);
-  const uint64_t rounded = qr.quotient + (up & 1);
+  assert(qr.remainder != rest);
+  const uint64_t rounded = qr.quotient + static_cast<uint64_t>(qr.remainder > rest);
   if (VETSI_UNLIKELY(rounded == 0)) return {n.exponent + 1, kIntegerBit};
   return {n.exponent, rounded};
 }
@@ -179,19 +210,19 @@ constexpr uint64_t RoundToIntegerBits(uint64_t significand, int fractionBits) {
 [[noreturn]] VETSI_COLD void RaiseOverflow();
 
 // A double's biased exponent for an unpacked extended exponent.
-constexpr int32_t DoubleExponent(int32_t exponent) { return exponent - kBias + 1023; }
+constexpr int32_t DoubleExponent(int32_t exponent) { return exponent - kBias + kDoubleBias; }
 
 // The store into a double of a normalized significand whose double exponent
 // is 1 to 2046: nearest with ties to even to 53 bits. Raises EOverflow where
 // rounding reaches 2^1024.
 VETSI_INLINE double RoundToDouble(bool negative, int32_t doubleExponent, uint64_t significand) {
-  assert((significand >> 63) != 0 && doubleExponent >= 1 && doubleExponent <= 0x7FE);
+  assert((significand >> 63) != 0 && doubleExponent >= 1 && doubleExponent <= kDoubleMaxFinite);
   const uint64_t kept = significand >> 11;                            // 53 bits
   const uint64_t rounded = kept + RoundsUp(kept, significand << 53);  // up to 2^53
   // Adding the significand with its integer bit carries into the exponent
   // field, also when rounding reached 2^53.
   const uint64_t bits = (static_cast<uint64_t>(doubleExponent - 1) << 52) + rounded;
-  if (VETSI_UNLIKELY((bits >> 52) >= 0x7FF)) RaiseOverflow();
+  if (VETSI_UNLIKELY((bits >> 52) > kDoubleMaxFinite)) RaiseOverflow();
   return std::bit_cast<double>((static_cast<uint64_t>(negative) << 63) | bits);
 }
 

@@ -40,16 +40,8 @@ Extended RoundPackAtEdges(bool negative, Exact x) {
   if (x.exponent <= 0) {
     // Tiny: shift onto the subnormal grid first, then round once. A result
     // that rounds up to 2^-16382 becomes the smallest normal value.
-    const uint32_t distance = static_cast<uint32_t>(1 - x.exponent);
-    uint64_t significand = 0, extra;
-    if (distance < 64) {
-      extra = (x.significand << (64 - distance)) | (x.extra != 0 ? 1 : 0);
-      significand = x.significand >> distance;
-    } else {
-      extra =
-          (distance == 64 ? x.significand : (x.significand != 0 ? 1 : 0)) | (x.extra != 0 ? 1 : 0);
-    }
-    significand += RoundsUp(significand, extra);
+    const Shifted s = ShiftRightJam(x.significand, x.extra, static_cast<uint32_t>(1 - x.exponent));
+    const uint64_t significand = s.kept + RoundsUp(s.kept, s.extra);
     return Extended::FromBits(SignWord(negative) | static_cast<uint16_t>(significand >> 63),
                               significand);
   }
@@ -95,11 +87,6 @@ VETSI_INLINE Extended NormalizeRoundPack(bool negative, int32_t exponent, uint64
   return RoundPack(negative, {exponent - shift, significand, extra});
 }
 
-constexpr Extended Infinity(bool negative) {
-  return Extended::FromBits(SignWord(negative) | kMaxExponent, kIntegerBit);
-}
-constexpr Extended Zero(bool negative) { return Extended::FromBits(SignWord(negative), 0); }
-
 // The operand cases the fast paths leave out, common to all two-operand
 // operations: unsupported encodings and signalling NaNs fault; a quiet NaN
 // wins. Returns true with `result` set when the operation is decided.
@@ -124,10 +111,8 @@ bool TakeNaNOperands(Extended a, Extended b, Extended& result) {
 // off the end is kept as one sticky bit, far below any rounding position.
 VETSI_COLD wide::U128 AlignFar(uint64_t significand, uint32_t distance) {
   if (distance == 64) return {0, significand};
-  if (distance < 128) {
-    return {0, (significand >> (distance - 64)) | ((significand << (128 - distance)) != 0 ? 1 : 0)};
-  }
-  return {0, 1};
+  const Shifted s = ShiftRightJam(significand, 0, distance - 64);
+  return {0, s.kept | (s.extra != 0 ? 1 : 0)};
 }
 
 VETSI_INLINE Extended AddFinite(bool negativeA, Unpacked a, bool negativeB, Unpacked b) {
@@ -237,24 +222,17 @@ VETSI_COLD double ToDoubleAtEdges(Extended x) {
   if (IsUnsupported(x) || IsSignallingNaN(x)) RaiseInvalidOp();
   if (x.BiasedExponent() ==
       kMaxExponent) {  // an infinity or a quiet NaN: the top of the significand
-    return std::bit_cast<double>(sign | (uint64_t{0x7FF} << 52) | ((x.Significand() << 1) >> 12));
+    return std::bit_cast<double>(sign | (uint64_t{kDoubleMaxExponent} << 52) | ((x.Significand() << 1) >> 12));
   }
   if (x.IsZero()) return std::bit_cast<double>(sign);
   const Unpacked u = Unpack(x);
   const int32_t doubleExponent = DoubleExponent(u.exponent);
-  if (doubleExponent >= 0x7FF) RaiseOverflow();
+  if (doubleExponent > kDoubleMaxFinite) RaiseOverflow();
   if (doubleExponent >= 1) return RoundToDouble(x.SignBit(), doubleExponent, u.significand);
   // Subnormal doubles: multiples of 2^-1074; rounding up to 2^52 makes the
   // smallest normal double, whose encoding is that same integer.
-  const uint32_t distance = static_cast<uint32_t>(12 - doubleExponent);
-  uint64_t kept = 0, extra;
-  if (distance < 64) {
-    kept = u.significand >> distance;
-    extra = u.significand << (64 - distance);
-  } else {
-    extra = distance == 64 ? u.significand : 1;
-  }
-  kept += RoundsUp(kept, extra);
+  const Shifted s = ShiftRightJam(u.significand, 0, static_cast<uint32_t>(12 - doubleExponent));
+  const uint64_t kept = s.kept + RoundsUp(s.kept, s.extra);
   return std::bit_cast<double>(sign | kept);
 }
 
@@ -324,9 +302,9 @@ bool operator<(Extended a, Extended b) {
 Extended Extended::FromDouble(double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   const uint16_t sign = SignWord((bits >> 63) != 0);
-  const int32_t exponent = static_cast<int32_t>((bits >> 52) & 0x7FF);
+  const int32_t exponent = static_cast<int32_t>((bits >> 52) & kDoubleMaxExponent);
   const uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
-  if (exponent == 0x7FF) {
+  if (exponent == kDoubleMaxExponent) {
     // Infinities and NaNs: the fraction's top bit, the quiet bit, stays where
     // it was relative to the integer bit, so a signalling NaN stays one.
     return FromBits(sign | kMaxExponent, kIntegerBit | (fraction << 11));
@@ -335,9 +313,9 @@ Extended Extended::FromDouble(double value) {
     if (fraction == 0) return FromBits(sign, 0);
     // Subnormal doubles are normal extended values: fraction * 2^-1074.
     const int shift = std::countl_zero(fraction);
-    return FromBits(static_cast<uint16_t>(sign | (kBias + 63 - 1074 - shift)), fraction << shift);
+    return FromBits(static_cast<uint16_t>(sign | (kBias + 63 - kDoubleSubnormalExponent - shift)), fraction << shift);
   }
-  return FromBits(static_cast<uint16_t>(sign | (exponent + kBias - 1023)),
+  return FromBits(static_cast<uint16_t>(sign | (exponent + kBias - kDoubleBias)),
                   kIntegerBit | (fraction << 11));
 }
 
@@ -345,7 +323,7 @@ double Extended::ToDouble() const {
   // The double's biased exponent for the same value, when this one is normal.
   const int32_t doubleExponent = DoubleExponent(BiasedExponent());
   if (VETSI_LIKELY((significand_ >> 63) != 0 &&
-                   static_cast<uint32_t>(doubleExponent - 1) < 0x7FE)) {
+                   static_cast<uint32_t>(doubleExponent - 1) < kDoubleMaxFinite)) {
     return RoundToDouble(SignBit(), doubleExponent, significand_);
   }
   return ToDoubleAtEdges(*this);

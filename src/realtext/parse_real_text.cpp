@@ -271,7 +271,7 @@ VETSI_INLINE bool IntegerScaledToDouble(uint64_t n, int64_t exponent, bool negat
   // it is the value that the store rounds (a store that rounds up to 2^1024
   // raises the overflow there, as it does for the extended value).
   const int32_t doubleExponent = core::DoubleExponent(x.exponent);
-  if (doubleExponent < 1 || doubleExponent > 0x7FE) return false;
+  if (doubleExponent < 1 || doubleExponent > core::kDoubleMaxFinite) return false;
   out = core::RoundToDouble(negative, doubleExponent, x.significand);
   return true;
 }

@@ -54,12 +54,11 @@ VETSI_INLINE Extended Scale(Extended value, int32_t exponent) {
   if (exponent == 0) return value;
   if (exponent >= PowerOfTenLimit) {
     if (value.IsZero() || value.IsNaN()) return value;
-    return Extended::FromBits(core::SignWord(value.SignBit()) | core::kMaxExponent,
-                              core::kIntegerBit);
+    return core::Infinity(value.SignBit());
   }
   if (exponent <= -PowerOfTenLimit) {
     if (value.IsNaN()) return value;
-    return Extended::FromBits(core::SignWord(value.SignBit()), 0);
+    return core::Zero(value.SignBit());
   }
   // Normal values whose result stays normal take the steps on unpacked
   // values, which round exactly as the operators do.
