@@ -11,10 +11,6 @@ namespace vetsi {
 using platform::DeviceType;
 using platform::System;
 
-// Opening codes: input or output that cannot be used at all.
-constexpr int32_t kInputNotOpen = 104;
-constexpr int32_t kOutputNotOpen = 105;
-
 constinit TConsoleStream ConsoleIn(platform::StdStream::Input);
 constinit TConsoleStream ConsoleOut(platform::StdStream::Output);
 constinit TConsoleStream ConsoleErr(platform::StdStream::Error);

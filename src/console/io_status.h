@@ -27,6 +27,12 @@ struct TErrorRec {
   std::string_view MessageText;
 };
 
+// The console's own codes: a standard stream that cannot be used at all, and
+// a token that is not a number.
+inline constexpr int32_t kInputNotOpen = 104;
+inline constexpr int32_t kOutputNotOpen = 105;
+inline constexpr int32_t kInvalidNumericInput = 106;
+
 // The messages of the codes with a text of their own; every other code reads
 // "I/O error <code>".
 inline constexpr TErrorRec IoErrorTable[] = {
@@ -38,7 +44,7 @@ inline constexpr TErrorRec IoErrorTable[] = {
     {5, "File access denied"},
     {100, "Read beyond end of file"},
     {101, "Disk full"},
-    {106, "Invalid numeric input"},
+    {kInvalidNumericInput, "Invalid numeric input"},
 };
 
 // The message an EInOutError with this status code carries.

@@ -8,8 +8,6 @@
 
 namespace vetsi {
 
-constexpr int32_t kInvalidNumericInput = 106;
-
 Extended ReadReal(TConsoleStream& stream) {
   constexpr int kEnd = TConsoleStream::kEndOfInput;
   int byte;

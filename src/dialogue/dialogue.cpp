@@ -26,10 +26,11 @@ double Larger(double first, double second) {
   return Extended::FromDouble(first) > Extended::FromDouble(second) ? first : second;
 }
 
-// The error layer holds its texts in UTF-8 (a message may carry a file name).
+// The error layer holds its texts in the ANSI code page (a message may carry a
+// file name; on POSIX that code page is UTF-8).
 // Kind names and messages fit the buffer on the stack, so reporting an
 // exhausted memory needs no memory; only an outsized text takes some.
-void PutUtf8(TConsoleStream& stream, std::string_view text) {
+void PutAnsi(TConsoleStream& stream, std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   constexpr size_t kStackUnits = 256;
   if (text.size() <= kStackUnits) {
@@ -80,9 +81,9 @@ void RunDialogue() {
 
 void ReportError(const Exception& error) {
   // The report continues the current line: after the prompt, on the prompt's.
-  PutUtf8(ConsoleOut, error.KindName());
+  PutAnsi(ConsoleOut, error.KindName());
   ConsoleOut.PutText(u": ");
-  PutUtf8(ConsoleOut, error.MessageText());
+  PutAnsi(ConsoleOut, error.MessageText());
   ConsoleOut.PutLineEnd();
   CheckIo();
 }

@@ -83,7 +83,7 @@ struct TFaultRec {
   ErrorReason reason;
 };
 inline constexpr TFaultRec FaultTable[] = {
-    {0xC0000005, 11},  // access violation
+    {0xC0000005, kReasonAccessViolation},
     {0xC000008C, 4},   // array bounds exceeded
     {0xC000008D, 9},   // float denormal operand
     {0xC000008E, 7},   // float divide by zero
@@ -101,10 +101,6 @@ inline constexpr TFaultRec FaultTable[] = {
 // Every other code is an external exception, ended with this number when no
 // object can be made (the reason has no number of its own).
 inline constexpr int32_t kOtherFaultNumber = 255;
-
-// The exception codes the fault layer itself produces.
-inline constexpr uint32_t kCodeAccessViolation = 0xC0000005;
-inline constexpr uint32_t kCodeStackOverflow = 0xC00000FD;
 
 constexpr ErrorReason MapFault(uint32_t code) {
   for (const TFaultRec& row : FaultTable) {

@@ -24,6 +24,8 @@ namespace {
 // write: the next call claims this many bytes more than it was offered.
 std::atomic<size_t> writeExcess{0};
 std::atomic<int> writeCalls{0};
+// write: the next call fails with this errno (0: passes on).
+std::atomic<int> writeError{0};
 // poll: fails with this errno (0: passes on).
 std::atomic<int> pollError{0};
 std::atomic<int> pollCalls{0};
@@ -38,6 +40,10 @@ std::atomic<int> pollRescue{-1};
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
   ++writeCalls;
   if (const size_t excess = writeExcess.exchange(0)) return static_cast<ssize_t>(count + excess);
+  if (const int error = writeError.exchange(0)) {
+    errno = error;
+    return -1;
+  }
   return syscall(SYS_write, fd, bytes, count);
 }
 
@@ -73,6 +79,25 @@ TEST(PosixInjection, AWriteClaimingMoreThanItWasOfferedFails) {
   writeExcess = 1;
   EXPECT_EQ(System().Write(pipe.write.fd, bytes, sizeof bytes), kGeneralFailure);
   EXPECT_EQ(writeCalls, 1);
+}
+
+// The conditions of a failed write that only a full device, a quota or a
+// device error give, each as the code the original platform reports.
+TEST(PosixInjection, FailedWritesAnswerWithTheOriginalCodes) {
+  struct Case {
+    int error;
+    int32_t code;
+    const char* why;
+  };
+  for (const Case& c : {Case{ENOSPC, 112, "a full device"},
+                        Case{EDQUOT, 112, "a quota reached is a full disk too"},
+                        Case{EIO, 1117, "a device error"},
+                        Case{ENOMEM, 31, "any other condition"}}) {
+    Pipe pipe;
+    const uint8_t byte = 'x';
+    writeError = c.error;
+    EXPECT_EQ(System().Write(pipe.write.fd, &byte, 1), c.code) << c.why;
+  }
 }
 
 // A wait for a non-blocking descriptor that fails is the read's or the write's
