@@ -25,24 +25,27 @@ run: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# Builds only what is installed (no test), then installs it; the install
-# manifest lists every file put in place (without DESTDIR), for `make
-# uninstall`.
-install: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target installables
-	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+# The destination, as absolute paths, so that the install record names the
+# same place whichever directory a later make runs in. Uninstall takes the
+# recorded one for what its command line (or, for DESTDIR, the environment)
+# does not give.
+install_destdir = $(if $(DESTDIR),$(abspath $(DESTDIR)))
+install_prefix = $(abspath $(PREFIX))
+given_destination = \
+  $(if $(filter command line environment%,$(origin DESTDIR)),'--destdir=$(install_destdir)') \
+  $(if $(filter command line,$(origin PREFIX)),'--prefix=$(install_prefix)')
 
-# Removes every file of the manifest (under DESTDIR, as installed), then the
-# project's own directories (include/vetsi, lib/cmake/vetsi) when that leaves
-# them empty; directories shared with other programs stay.
+# Builds only what is installed (no test), then installs it and adds what it put
+# in place to the build tree's install record (tools/install-record), which
+# `make uninstall` removes.
+install: configure
+	@tools/install-record check $(BUILD_DIR) '--destdir=$(install_destdir)' '--prefix=$(install_prefix)'
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target installables
+	@DESTDIR='$(install_destdir)' cmake --install $(BUILD_DIR) --prefix '$(install_prefix)'
+	@tools/install-record add $(BUILD_DIR) '--destdir=$(install_destdir)' '--prefix=$(install_prefix)'
+
 uninstall:
-	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "nothing installed from $(BUILD_DIR)"; exit 1; }
-	@while IFS= read -r line || [ -n "$$line" ]; do \
-	  file="$(DESTDIR)$$line"; \
-	  if [ -e "$$file" ] || [ -L "$$file" ]; then echo "-- Removing: $$file"; rm -f "$$file"; fi; \
-	  case "$${file%/*}" in */vetsi) rmdir "$${file%/*}" 2>/dev/null || true;; esac; \
-	done < $(BUILD_DIR)/install_manifest.txt
-	@rm -f $(BUILD_DIR)/install_manifest.txt
+	@tools/install-record remove $(BUILD_DIR) $(given_destination)
 
 windows:
 	@cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \

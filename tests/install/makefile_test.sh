@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# makefile_test.sh SOURCE_DIR CASE: one case of the Makefile's own rules
+# (install and uninstall, clean, where its settings come from, the Windows
+# trees), run on a scratch copy of the Makefile and its tools around the
+# fixture project of makefile_fixture/. Every path the cases give the Makefile
+# is inside the scratch directory.
+set -euo pipefail
+source_dir=$1
+work=$(cd "$(mktemp -d)" && pwd -P)
+trap 'rm -rf "$work"' EXIT
+src=$work/src
+mkdir "$src"
+cp -r "$source_dir/Makefile" "$source_dir/tools" "$src/"
+cp "$(dirname "$0")/makefile_fixture/CMakeLists.txt" "$src/"
+# The make that runs the tests hands its own command line down through the
+# environment; the Makefile under test gets only what a case gives it.
+unset MAKEFLAGS MFLAGS MAKEOVERRIDES MAKELEVEL DESTDIR PREFIX BUILD_DIR WINDOWS_DIR \
+  WINDOWS32_DIR JOBS CMAKE_ARGS
+prefix=$work/prefix
+stage=$work/stage
+
+fail() {
+  echo "FAILED: $*" >&2
+  [ ! -f "$work/out" ] || sed 's/^/  make: /' "$work/out" >&2
+  exit 1
+}
+
+# mk [VAR=VALUE...] TARGET [ARGS...]: make in the copy, with those variables in
+# its environment; its output in $work/out, its exit status in $status.
+mk() {
+  local environment=()
+  while [[ $1 == *=* ]]; do environment+=("$1") && shift; done
+  status=0
+  env "${environment[@]}" make -C "$src" "$@" >"$work/out" 2>&1 || status=$?
+}
+
+expect_refused() {  # WHAT TEXT...: a failure whose output holds each TEXT
+  [ "$status" -ne 0 ] || fail "$1: not refused"
+  shift
+  local text
+  for text in "$@"; do grep -qF -- "$text" "$work/out" || fail "the refusal does not name $text"; done
+}
+
+expect_done() {  # WHAT
+  [ "$status" -eq 0 ] || fail "$1: exit status $status"
+}
+
+expect_content() {  # FILE TEXT
+  [ "$(cat "$1" 2>/dev/null)" = "$2" ] || fail "$1 does not hold '$2'"
+}
+
+installed_under() {  # DIR: the files and links below DIR, one a line
+  [ ! -d "$1" ] || find "$1" -type f -o -type l
+}
+
+expect_installed() {  # DESTDIR: the fixture's two files are in place
+  local file
+  for file in "$1$prefix/bin/vetsi" "$1$prefix/include/vetsi/realtext.h"; do
+    expect_content "$file" installed
+  done
+}
+
+expect_nothing_under() {  # DIR
+  [ -z "$(installed_under "$1")" ] || fail "left under $1: $(installed_under "$1")"
+}
+
+# An install into a stage (DESTDIR) over a prefix that holds another
+# program's files of the same names: a plain uninstall removes the staged
+# files and leaves the other program's alone.
+uninstall_staged() {
+  mkdir -p "$prefix/bin" "$prefix/include/vetsi"
+  echo other >"$prefix/bin/vetsi"
+  echo other >"$prefix/include/vetsi/realtext.h"
+  mk install PREFIX="$prefix" DESTDIR="$stage"
+  expect_done install
+  expect_installed "$stage"
+  mk uninstall
+  expect_done uninstall
+  expect_nothing_under "$stage"
+  expect_content "$prefix/bin/vetsi" other
+  expect_content "$prefix/include/vetsi/realtext.h" other
+}
+
+# DESTDIR from the environment (`DESTDIR=... make install`), which
+# `cmake --install` reads there too: the install goes into it, and uninstall
+# removes it whether it is told the same DESTDIR either way or nothing.
+uninstall_destdir_from_environment() {
+  local how
+  for how in "DESTDIR=$stage uninstall" "uninstall DESTDIR=$stage" "uninstall"; do
+    mk DESTDIR="$stage" install PREFIX="$prefix"
+    expect_done "install with DESTDIR in the environment"
+    expect_installed "$stage"
+    # shellcheck disable=SC2086  # the words of the case
+    mk $how
+    expect_done "$how"
+    expect_nothing_under "$stage"
+  done
+}
+
+# After an install to one place, an uninstall told of another place refuses,
+# names both, and removes nothing; so does a second install to another place,
+# whose record would take the first one's. Given the recorded place itself,
+# uninstall goes ahead.
+uninstall_elsewhere_refused() {
+  local elsewhere=$work/elsewhere row variable value recorded
+  mk install PREFIX="$prefix" DESTDIR="$stage"
+  expect_done install
+  for row in "DESTDIR $elsewhere $stage" "DESTDIR '' $stage" "PREFIX $elsewhere $prefix"; do
+    read -r variable value recorded <<<"$row"
+    [ "$value" != "''" ] || value=
+    mk uninstall "$variable=$value"
+    expect_refused "uninstall $variable=$value" "$recorded" "$value"
+    expect_installed "$stage"
+  done
+  mk DESTDIR="$elsewhere" uninstall
+  expect_refused "uninstall with another DESTDIR in the environment" "$stage" "$elsewhere"
+  mk install PREFIX="$prefix" DESTDIR="$elsewhere"
+  expect_refused "a second install to another place" "$stage" "$elsewhere"
+  expect_nothing_under "$elsewhere"
+  mk uninstall DESTDIR="$stage" PREFIX="$prefix"
+  expect_done "uninstall given the recorded place"
+  expect_nothing_under "$stage"
+}
+
+"$2"
