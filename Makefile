@@ -1,11 +1,17 @@
 # The two commands of the README, `make run` and `make test`; the install:
 # `make install [PREFIX=/usr/local] [DESTDIR=...]`, `make uninstall`; and `make
 # windows`, which cross-builds build-windows/vetsi.exe with MinGW-w64.
-BUILD_DIR ?= build
-WINDOWS_DIR ?= build-windows
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-CMAKE_ARGS ?=
-PREFIX ?= /usr/local
+#
+# Settings come from this command line alone (`make test BUILD_DIR=...`), never
+# from the environment, where a variable of the same name may mean something
+# else (BUILD_DIR is a common one of CI systems, and clean removes it). DESTDIR
+# is the exception, as everywhere: `DESTDIR=... make install` stages an install.
+setting = $(if $(filter command line,$(origin $1)),,$(eval override $1 := $2))
+$(call setting,BUILD_DIR,build)
+$(call setting,WINDOWS_DIR,build-windows)
+$(call setting,JOBS,$(shell nproc 2>/dev/null || echo 2))
+$(call setting,CMAKE_ARGS,)
+$(call setting,PREFIX,/usr/local)
 # The build's own progress lines are kept; make's notes on the directories it
 # enters are not.
 MAKEFLAGS += --no-print-directory
@@ -52,5 +58,6 @@ windows:
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-x86_64.cmake $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target vetsi
 
+# Removes the build trees, and only those of this source directory.
 clean:
-	rm -rf $(BUILD_DIR) $(WINDOWS_DIR)
+	@tools/build-trees clean $(CURDIR) $(BUILD_DIR) $(WINDOWS_DIR)

@@ -122,4 +122,49 @@ uninstall_elsewhere_refused() {
   expect_nothing_under "$stage"
 }
 
+# clean removes a directory only when its CMake cache names this source
+# directory (as the project's own, or as a subproject's); for any other it
+# says why and removes nothing at all.
+clean_only_own_trees() {
+  cmake -S "$src" -B "$work/own" >/dev/null
+  cache() {  # DIR ENTRY...: a directory whose CMakeCache.txt holds those entries
+    mkdir -p "$1"
+    printf '%s\n' "${@:2}" >"$1/CMakeCache.txt"
+  }
+  cache "$work/subproject" "CMAKE_HOME_DIRECTORY:INTERNAL=$work/parent" "vetsi_SOURCE_DIR:STATIC=$src"
+  cache "$work/foreign" "CMAKE_HOME_DIRECTORY:INTERNAL=$work/other" "vetsi_SOURCE_DIR:STATIC=$work/other"
+  cache "$work/similar" "CMAKE_HOME_DIRECTORY:INTERNAL=$src-old"
+  mkdir "$work/plain" && echo mine >"$work/plain/file"
+  # Trees that hold this source: an in-source build, and one around the source.
+  cache "$src" "CMAKE_HOME_DIRECTORY:INTERNAL=$src"
+  cache "$work" "CMAKE_HOME_DIRECTORY:INTERNAL=$src"
+  local kept
+  for kept in "$work/foreign" "$work/similar" "$work/plain" . ..; do
+    mk clean BUILD_DIR="$kept" WINDOWS_DIR="$work/own"
+    expect_refused "clean of $kept" "$kept"
+    [ -f "$work/own/CMakeCache.txt" ] || fail "clean of $kept removed $work/own"
+    [ -f "$src/Makefile" ] && [ -f "$work/plain/file" ] && [ -f "$work/foreign/CMakeCache.txt" ] &&
+      [ -f "$work/similar/CMakeCache.txt" ] || fail "clean of $kept removed something"
+  done
+  mk clean BUILD_DIR="$work/own" WINDOWS_DIR="$work/subproject" WINDOWS32_DIR="$work/missing"
+  expect_done "clean of this source's trees"
+  [ ! -e "$work/own" ] && [ ! -e "$work/subproject" ] || fail "clean left a tree of this source"
+}
+
+# The Makefile's settings come from its command line, never from the
+# environment (BUILD_DIR is a common variable of CI systems): a value there
+# appears in no command of a dry run, the same value on the command line does.
+settings_from_command_line() {
+  local row name target value
+  for row in "BUILD_DIR clean" "WINDOWS_DIR clean" "JOBS build" \
+    "CMAKE_ARGS configure" "PREFIX install"; do
+    read -r name target <<<"$row"
+    value=/from-outside/$name
+    mk "$name=$value" -n "$target"
+    ! grep -qF "$value" "$work/out" || fail "$name from the environment is used by make $target"
+    mk -n "$target" "$name=$value"
+    grep -qF "$value" "$work/out" || fail "$name from the command line is not used by make $target"
+  done
+}
+
 "$2"
