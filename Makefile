@@ -1,6 +1,8 @@
 # The two commands of the README, `make run` and `make test`; the install:
-# `make install [PREFIX=/usr/local] [DESTDIR=...]`, `make uninstall`; and `make
-# windows`, which cross-builds build-windows/vetsi.exe with MinGW-w64.
+# `make install [PREFIX=/usr/local] [DESTDIR=...]`, `make uninstall`; and the
+# Windows cross builds with MinGW-w64: `make windows` makes
+# build-windows/vetsi.exe (x86-64), `make windows32`
+# build-windows-i686/vetsi.exe (32-bit x86).
 #
 # Settings come from this command line alone (`make test BUILD_DIR=...`), never
 # from the environment, where a variable of the same name may mean something
@@ -9,6 +11,7 @@
 setting = $(if $(filter command line,$(origin $1)),,$(eval override $1 := $2))
 $(call setting,BUILD_DIR,build)
 $(call setting,WINDOWS_DIR,build-windows)
+$(call setting,WINDOWS32_DIR,build-windows-i686)
 $(call setting,JOBS,$(shell nproc 2>/dev/null || echo 2))
 $(call setting,CMAKE_ARGS,)
 $(call setting,PREFIX,/usr/local)
@@ -16,7 +19,7 @@ $(call setting,PREFIX,/usr/local)
 # enters are not.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test build configure install uninstall clean windows
+.PHONY: run test build configure install uninstall clean windows windows32
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
@@ -53,11 +56,21 @@ install: configure
 uninstall:
 	@tools/install-record remove $(BUILD_DIR) $(given_destination)
 
+# windows_build DIR,TOOLCHAIN: the program for Windows in DIR, built with
+# cmake/toolchains/TOOLCHAIN.cmake; a tree made with another is refused.
+define windows_build
+	@tools/build-trees toolchain $1 $(CURDIR)/cmake/toolchains/$2.cmake
+	@cmake -S . -B $1 -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$2.cmake $(CMAKE_ARGS) >/dev/null
+	@cmake --build $1 -j $(JOBS) --target vetsi
+endef
+
 windows:
-	@cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-x86_64.cmake $(CMAKE_ARGS) >/dev/null
-	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target vetsi
+	$(call windows_build,$(WINDOWS_DIR),mingw-x86_64)
+
+windows32:
+	$(call windows_build,$(WINDOWS32_DIR),mingw-i686)
 
 # Removes the build trees, and only those of this source directory.
 clean:
-	@tools/build-trees clean $(CURDIR) $(BUILD_DIR) $(WINDOWS_DIR)
+	@tools/build-trees clean $(CURDIR) $(BUILD_DIR) $(WINDOWS_DIR) $(WINDOWS32_DIR)

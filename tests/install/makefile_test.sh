@@ -156,7 +156,7 @@ clean_only_own_trees() {
 # appears in no command of a dry run, the same value on the command line does.
 settings_from_command_line() {
   local row name target value
-  for row in "BUILD_DIR clean" "WINDOWS_DIR clean" "JOBS build" \
+  for row in "BUILD_DIR clean" "WINDOWS_DIR clean" "WINDOWS32_DIR clean" "JOBS build" \
     "CMAKE_ARGS configure" "PREFIX install"; do
     read -r name target <<<"$row"
     value=/from-outside/$name
@@ -164,6 +164,27 @@ settings_from_command_line() {
     ! grep -qF "$value" "$work/out" || fail "$name from the environment is used by make $target"
     mk -n "$target" "$name=$value"
     grep -qF "$value" "$work/out" || fail "$name from the command line is not used by make $target"
+  done
+}
+
+# A Windows tree keeps the toolchain it was configured with (CMake would
+# ignore another and build for the first one's processor): the other target
+# on it refuses, names both toolchain files, and leaves the tree as it was.
+windows_toolchain_kept() {
+  local row target variable configured wanted tree toolchains=$src/cmake/toolchains
+  for row in "windows32 WINDOWS32_DIR mingw-x86_64 mingw-i686" \
+    "windows WINDOWS_DIR mingw-i686 mingw-x86_64" "windows32 WINDOWS32_DIR - mingw-i686"; do
+    read -r target variable configured wanted <<<"$row"
+    tree=$work/$target-$configured
+    mkdir -p "$tree"
+    echo "CMAKE_HOME_DIRECTORY:INTERNAL=$src" >"$tree/CMakeCache.txt"
+    [ "$configured" = - ] ||
+      echo "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchains/$configured.cmake" >>"$tree/CMakeCache.txt"
+    cp "$tree/CMakeCache.txt" "$work/cache.before"
+    mk "$target" "$variable=$tree"
+    expect_refused "make $target on a tree for $configured" "$tree" "$toolchains/$wanted.cmake"
+    [ "$configured" = - ] || expect_refused "make $target" "$toolchains/$configured.cmake"
+    cmp -s "$tree/CMakeCache.txt" "$work/cache.before" || fail "make $target changed $tree"
   done
 }
 
