@@ -6,6 +6,8 @@
 #include <malloc.h>
 #include <windows.h>
 
+#include <tuple>
+
 namespace vetsi::platform {
 namespace {
 
@@ -69,6 +71,17 @@ RecoveryPoint* TakingPoint() {
   ExitProcess(lastFault.code);  // not reached: the last resort ends the process
 }
 
+// A context's stack and instruction pointers. Their names are the 32-bit
+// build's only lines of its own in the fault path: Wine here runs only 64-bit
+// programs, so no test runs them.
+auto StackAndInstructionPointers(CONTEXT& context) {
+#if defined(_WIN64)
+  return std::tie(context.Rsp, context.Rip);
+#else
+  return std::tie(context.Esp, context.Eip);
+#endif
+}
+
 // Continues the faulting thread in ReportOnReserveStack, with the stack
 // pointer aligned as a call would leave it and a null return address.
 void MoveOntoReserveStack(CONTEXT& context) {
@@ -76,13 +89,8 @@ void MoveOntoReserveStack(CONTEXT& context) {
   const uintptr_t top = reinterpret_cast<uintptr_t>(reserveStack + sizeof reserveStack) - kRoom;
   const uintptr_t entry = top - sizeof(void*);
   *reinterpret_cast<void**>(entry) = nullptr;
-#if defined(_WIN64)
-  context.Rsp = entry;
-  context.Rip = reinterpret_cast<uintptr_t>(&ReportOnReserveStack);
-#else
-  context.Esp = entry;
-  context.Eip = reinterpret_cast<uintptr_t>(&ReportOnReserveStack);
-#endif
+  StackAndInstructionPointers(context) =
+      std::tuple(entry, reinterpret_cast<uintptr_t>(&ReportOnReserveStack));
 }
 
 LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
