@@ -30,7 +30,7 @@ test: build
 # uninstall`.
 install: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target installables
-	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
 
 # Removes every file of the manifest (under DESTDIR, as installed), then the
 # project's own directories (include/vetsi, lib/cmake/vetsi) when that leaves
