@@ -14,6 +14,14 @@ if(BUILD_SHARED_LIBS)
 else()
   set(VETSI_RUNTIME_COMPONENT vetsi-dev)
 endif()
+# The components this build installs, one package each.
+set(VETSI_COMPONENTS vetsi-dev)
+if(BUILD_SHARED_LIBS)
+  list(APPEND VETSI_COMPONENTS ${VETSI_RUNTIME_COMPONENT})
+endif()
+if(TARGET vetsi)
+  list(APPEND VETSI_COMPONENTS vetsi)
+endif()
 set(VETSI_PACKAGE_CONTACT "vetsi maintainers <maintainers@vetsi.invalid>"
     CACHE STRING "The packages' maintainer: a role address")
 
@@ -40,7 +48,7 @@ set(doc ${PROJECT_BINARY_DIR}/doc)
 configure_file(cmake/copyright.in ${doc}/copyright @ONLY)
 configure_file(cmake/changelog.in ${doc}/changelog @ONLY)
 vetsi_gzip(${doc}/changelog)
-foreach(component vetsi vetsi-dev ${VETSI_RUNTIME_COMPONENT})
+foreach(component IN LISTS VETSI_COMPONENTS)
   install(FILES ${doc}/copyright ${doc}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${component} COMPONENT ${component})
 endforeach()

@@ -14,7 +14,7 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # Directories as Debian has them, whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_COMPONENTS_ALL vetsi vetsi-dev)
+set(CPACK_COMPONENTS_ALL ${VETSI_COMPONENTS})
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
@@ -46,11 +46,11 @@ its pkg-config file (vetsi-realtext).]])
 # The program is linked statically and depends on no package; lintian's note
 # on that is answered in its overrides. Where it could not be, the shared
 # libraries it needs are found by dpkg-shlibdeps.
-if(VETSI_HAVE_STATIC_RUNTIME)
+if(NOT VETSI_HAVE_STATIC_RUNTIME)
+  set(CPACK_DEBIAN_VETSI_PACKAGE_SHLIBDEPS ON)
+elseif(NOT WIN32)
   install(FILES cmake/lintian/vetsi DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           COMPONENT vetsi)
-else()
-  set(CPACK_DEBIAN_VETSI_PACKAGE_SHLIBDEPS ON)
 endif()
 # A shared library's run-time files go into a package of their own, named by
 # its SONAME, which vetsi-dev then needs in the same version. Its control
@@ -61,7 +61,6 @@ endif()
 # at packaging time by cmake/cpack_project.cmake.
 if(BUILD_SHARED_LIBS)
   string(TOUPPER ${VETSI_RUNTIME_COMPONENT} runtime)
-  list(APPEND CPACK_COMPONENTS_ALL ${VETSI_RUNTIME_COMPONENT})
   set(CPACK_DEBIAN_${runtime}_PACKAGE_NAME ${VETSI_RUNTIME_COMPONENT})
   set(CPACK_DEBIAN_${runtime}_PACKAGE_SECTION libs)
   set(CPACK_DEBIAN_${runtime}_DESCRIPTION [[exact x87 extended real-number text conversion (shared library)
