@@ -44,13 +44,14 @@ arithmetic done in software: the same bits on every CPU, compiler and flag set.
 This package holds the headers, the library, its CMake package (vetsi) and
 its pkg-config file (vetsi-realtext).]])
 # The program is linked statically and depends on no package; lintian's note
-# on that is answered in its overrides. Where it could not be, the shared
-# libraries it needs are found by dpkg-shlibdeps.
+# on that is answered in its overrides, which go into the package (an install
+# of the component) and not into a plain `make install`. Where it could not
+# be, the shared libraries it needs are found by dpkg-shlibdeps.
 if(NOT VETSI_HAVE_STATIC_RUNTIME)
   set(CPACK_DEBIAN_VETSI_PACKAGE_SHLIBDEPS ON)
 elseif(NOT WIN32)
   install(FILES cmake/lintian/vetsi DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-          COMPONENT vetsi)
+          COMPONENT vetsi EXCLUDE_FROM_ALL)
 endif()
 # A shared library's run-time files go into a package of their own, named by
 # its SONAME, which vetsi-dev then needs in the same version. Its control
