@@ -25,6 +25,17 @@ using Overflow = std::conditional_t<std::is_base_of_v<std::exception, vetsi::EOv
                                     std::exception, vetsi::EOverflow>;
 
 int main() {
+  const std::string version = std::to_string(VETSI_VERSION_MAJOR) + "." +
+                              std::to_string(VETSI_VERSION_MINOR) + "." +
+                              std::to_string(VETSI_VERSION_PATCH);
+#ifdef VETSI_PACKAGE_VERSION
+  // The header is the one that came with the package that CMake found.
+  if (version != VETSI_PACKAGE_VERSION) {
+    std::printf("vetsi/version.h says %s, the package %s\n", version.c_str(),
+                VETSI_PACKAGE_VERSION);
+    return 1;
+  }
+#endif
   const vetsi::ParsedDouble parsed = vetsi::ParseRealTextToDouble("2e126");
   const std::string text = vetsi::FormatReal(8, 3, 1234.5678);
   std::string overflow;
@@ -33,8 +44,7 @@ int main() {
   } catch (const Overflow& error) {
     overflow = Message(error);
   }
-  std::printf("vetsi %d.%d.%d, C++ %ld: %a %s, 1e5000: %s\n", VETSI_VERSION_MAJOR,
-              VETSI_VERSION_MINOR, VETSI_VERSION_PATCH, __cplusplus, parsed.value,
+  std::printf("vetsi %s, C++ %ld: %a %s, 1e5000: %s\n", version.c_str(), __cplusplus, parsed.value,
               text.c_str(), overflow.c_str());
   // 2e126 is the double above the nearest one: the extended value is a tie.
   return parsed.position == 0 && parsed.value == 0x1.7a2ecc414a04p+419 && text == "1234.568" &&
