@@ -44,13 +44,13 @@ given_destination = \
   $(if $(filter command line environment%,$(origin DESTDIR)),'--destdir=$(install_destdir)') \
   $(if $(filter command line,$(origin PREFIX)),'--prefix=$(install_prefix)')
 
-# Builds only what is installed (no test), then installs it and adds what it put
+# Builds only what is installed (no test), then installs it (stripped) and adds what it put
 # in place to the build tree's install record (tools/install-record), which
 # `make uninstall` removes.
 install: configure
 	@tools/install-record check $(BUILD_DIR) '--destdir=$(install_destdir)' '--prefix=$(install_prefix)'
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target installables
-	@DESTDIR='$(install_destdir)' cmake --install $(BUILD_DIR) --prefix '$(install_prefix)'
+	@DESTDIR='$(install_destdir)' cmake --install $(BUILD_DIR) --prefix '$(install_prefix)' --strip
 	@tools/install-record add $(BUILD_DIR) '--destdir=$(install_destdir)' '--prefix=$(install_prefix)'
 
 uninstall:

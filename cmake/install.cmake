@@ -1,41 +1,77 @@
 # What `cmake --install` puts in place, at the GNUInstallDirs locations, in two
-# components: `vetsi`, the program and its manual page; `vetsi-dev`, the
-# conversion library with its headers, its CMake package and its pkg-config
-# file (and a third for a shared library, below). The packages follow the same
-# split.
-include(GNUInstallDirs)
+# components: `vetsi`, the program and its gzipped manual page; `vetsi-dev`,
+# the conversion library with its headers, its CMake package and its
+# pkg-config file (and a third for a shared library, below). The packages
+# follow the same split. As a part of another project, vetsi installs the
+# library's components alone.
 include(CMakePackageConfigHelpers)
 
-# A shared library's run-time files (libvetsi_realtext.so.<major>...) form a
+# The shared library's run-time files (libvetsi_realtext.so.<major>...) form a
 # component of their own, as Debian names it; its link name goes with the
 # rest of vetsi-dev.
-if(TARGET vetsi_realtext_shared)
-  set(vetsi_installed_library vetsi_realtext_shared)
+if(BUILD_SHARED_LIBS)
   set(VETSI_RUNTIME_COMPONENT libvetsi-realtext${PROJECT_VERSION_MAJOR})
 else()
-  set(vetsi_installed_library vetsi_realtext)
   set(VETSI_RUNTIME_COMPONENT vetsi-dev)
 endif()
+# The components this build installs, one package each.
+set(VETSI_COMPONENTS vetsi-dev)
+if(BUILD_SHARED_LIBS)
+  list(APPEND VETSI_COMPONENTS ${VETSI_RUNTIME_COMPONENT})
+endif()
+if(TARGET vetsi)
+  list(APPEND VETSI_COMPONENTS vetsi)
+endif()
+set(VETSI_PACKAGE_CONTACT "vetsi maintainers <maintainers@vetsi.invalid>"
+    CACHE STRING "The packages' maintainer: a role address")
+
+# Each component carries the licence and the changelog under
+# share/doc/<component>, which is where a Debian package of that name must
+# have them; the licence must go with every copy. The copyright file is in
+# Debian's machine-readable format, made from LICENSE so that the text exists
+# once. Compressed files are made at the most compression and without a time
+# stamp, so that they come out the same from every build.
+find_program(VETSI_GZIP gzip REQUIRED)
+function(vetsi_gzip file)
+  execute_process(COMMAND ${VETSI_GZIP} -9nc ${file} OUTPUT_FILE ${file}.gz
+                  COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)\n\n(.*[^\n])" _ "${licence}")
+set(VETSI_COPYRIGHT "${CMAKE_MATCH_1}")
+# The paragraphs after the copyright line: each line indented by one space, an
+# empty one written " .".
+string(REPLACE "\n\n" "\n.\n" licence "${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " VETSI_LICENCE_TEXT " ${licence}")
+set(doc ${PROJECT_BINARY_DIR}/doc)
+configure_file(cmake/copyright.in ${doc}/copyright @ONLY)
+configure_file(cmake/changelog.in ${doc}/changelog @ONLY)
+vetsi_gzip(${doc}/changelog)
+foreach(component IN LISTS VETSI_COMPONENTS)
+  install(FILES ${doc}/copyright ${doc}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${component} COMPONENT ${component})
+endforeach()
+
 # What the install needs built, and no test: `make install` builds this.
 add_custom_target(installables)
-add_dependencies(installables vetsi ${vetsi_installed_library})
-
-install(TARGETS vetsi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT vetsi)
-# The manual page carries the version.
-set(VETSI_MANUAL_PAGE ${PROJECT_BINARY_DIR}/vetsi.1)
-configure_file(man/vetsi.1.in ${VETSI_MANUAL_PAGE} @ONLY)
-install(FILES ${VETSI_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-        COMPONENT vetsi)
+add_dependencies(installables vetsi_realtext)
+if(TARGET vetsi)
+  add_dependencies(installables vetsi)
+  install(TARGETS vetsi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT vetsi)
+  vetsi_gzip(${VETSI_MANUAL_PAGE})
+  install(FILES ${VETSI_MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT vetsi)
+endif()
 
 set(cmake_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vetsi)
-install(TARGETS ${vetsi_installed_library} EXPORT vetsiTargets
+install(TARGETS vetsi_realtext EXPORT vetsiTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT vetsi-dev
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${VETSI_RUNTIME_COMPONENT}
                 NAMELINK_COMPONENT vetsi-dev
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${VETSI_RUNTIME_COMPONENT}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/vetsi DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-        COMPONENT vetsi-dev)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/vetsi ${PROJECT_BINARY_DIR}/include/vetsi
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT vetsi-dev)
 install(EXPORT vetsiTargets NAMESPACE vetsi:: DESTINATION ${cmake_package_dir}
         COMPONENT vetsi-dev)
 configure_package_config_file(cmake/vetsiConfig.cmake.in

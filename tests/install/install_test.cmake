@@ -6,8 +6,11 @@
 # KIND shared: makes its own build of PROJECT_DIR with BUILD_SHARED_LIBS and
 #   installs its library's components (run time, development); the shared
 #   library must export nothing but the names of the public headers.
+# Both install stripped, as `make install` does: the program and the shared
+# library keep no symbol table.
 # Further arguments: WORK_DIR, CXX, FLAGS (compile and link flags the library
-# was built with), SANITIZE, VERSION, NM, OBJDUMP.
+# was built with), SANITIZE, VERSION, NM, OBJDUMP, STANDARDS (the C++ standards
+# the consumer is built in, separated by commas).
 # Steps that need groff or pkg-config say so and are left out where the tool is
 # missing.
 cmake_minimum_required(VERSION 3.20)
@@ -41,7 +44,7 @@ endfunction()
 # relative to the stage, matches one of the PATTERNS, and each pattern matches
 # at least one.
 function(install_component tree component)
-  run("${CMAKE_COMMAND}" --install "${tree}" --prefix "${stage}" --component ${component})
+  run("${CMAKE_COMMAND}" --install "${tree}" --prefix "${stage}" --component ${component} --strip)
   file(STRINGS "${tree}/install_manifest_${component}.txt" installed)
   foreach(pattern IN LISTS ARGN)
     list(LENGTH installed before)
@@ -54,18 +57,31 @@ function(install_component tree component)
   expect_equal("files of ${component} outside their place" "${installed}" "")
 endfunction()
 
-# The consumer against the stage: through find_package, then (where
-# pkg-config is) as one file compiled with the flags of vetsi-realtext.pc.
-# Each must run, and be linked with the shared library exactly when SHARED.
+# A file that holds no symbol table: what `nm` says of a stripped binary.
+function(expect_stripped file)
+  execute_process(COMMAND "${NM}" "${file}" OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT out MATCHES "no symbols")
+    message(FATAL_ERROR "${file} is not stripped")
+  endif()
+endfunction()
+
+# The consumer against the stage, in each of the STANDARDS: through
+# find_package, then (where pkg-config is) as one file compiled with the flags
+# of vetsi-realtext.pc. Each must run, and be linked with the shared library
+# exactly when SHARED.
 function(check_consumers shared_library)
   set(consumer "${CMAKE_CURRENT_LIST_DIR}/consumer")
   set(build "${WORK_DIR}/consumer")
   run("${CMAKE_COMMAND}" -S "${consumer}" -B "${build}" -DCMAKE_BUILD_TYPE=Release
       "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${FLAGS}"
       "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}" "-DCMAKE_PREFIX_PATH=${stage}"
-      "-DVETSI_VERSION=${VERSION}")
+      "-DVETSI_VERSION=${VERSION}" "-DVETSI_CONSUMER_STANDARDS=${STANDARDS}")
   run("${CMAKE_COMMAND}" --build "${build}")
-  set(programs "${build}/consumer")
+  string(REPLACE "," ";" standards "${STANDARDS}")
+  set(programs "")
+  foreach(standard IN LISTS standards)
+    list(APPEND programs "${build}/consumer${standard}")
+  endforeach()
 
   find_program(PKG_CONFIG NAMES pkg-config pkgconf)
   if(PKG_CONFIG)
@@ -80,8 +96,11 @@ function(check_consumers shared_library)
     expect_equal("pkg-config --cflags --libs" "${result}" 0)
     separate_arguments(flags UNIX_COMMAND "${flags}")
     separate_arguments(extra UNIX_COMMAND "${FLAGS}")
-    run("${CXX}" -std=c++20 ${extra} "${consumer}/main.cpp" -o "${build}/consumer_pc" ${flags})
-    list(APPEND programs "${build}/consumer_pc")
+    foreach(standard IN LISTS standards)
+      set(program "${build}/consumer_pc${standard}")
+      run("${CXX}" -std=c++${standard} ${extra} "${consumer}/main.cpp" -o "${program}" ${flags})
+      list(APPEND programs "${program}")
+    endforeach()
   else()
     message(STATUS "pkg-config not found: the consumer through vetsi-realtext.pc is left out")
   endif()
@@ -141,10 +160,14 @@ function(check_exports library)
 endfunction()
 
 if(KIND STREQUAL "static")
-  install_component("${BUILD_DIR}" vetsi bin/vetsi share/man/man1/vetsi.1)
-  install_component("${BUILD_DIR}" vetsi-dev include/vetsi/[a-z_]+\\.h lib[^/]*/libvetsi_realtext\\.a
-                    lib[^/]*/cmake/vetsi/vetsi[A-Za-z-]*\\.cmake
-                    lib[^/]*/pkgconfig/vetsi-realtext\\.pc)
+  # The lintian overrides answer the statically linked program.
+  install_component("${BUILD_DIR}" vetsi bin/vetsi share/man/man1/vetsi\\.1\\.gz
+                    share/doc/vetsi/copyright share/doc/vetsi/changelog\\.gz
+                    "share/(doc/vetsi/[a-z.]+|lintian/overrides/vetsi)")
+  expect_stripped("${stage}/bin/vetsi")
+  install_component("${BUILD_DIR}" vetsi-dev include/vetsi/version\\.h include/vetsi/[a-z_]+\\.h
+                    lib[^/]*/libvetsi_realtext\\.a lib[^/]*/cmake/vetsi/vetsi[A-Za-z-]*\\.cmake
+                    lib[^/]*/pkgconfig/vetsi-realtext\\.pc share/doc/vetsi-dev/[a-z.]+)
 
   # The installed program runs the dialogue.
   file(WRITE "${WORK_DIR}/input" "3 5\n\n")
@@ -156,9 +179,17 @@ if(KIND STREQUAL "static")
   expect_equal("the installed vetsi writes (hexadecimal)" "${out}" "${expected}")
   expect_equal("the installed vetsi's status" "${status}" 0)
 
+  # The page is installed gzipped; read back, it is the page the build made.
+  find_program(GZIP gzip REQUIRED)
+  execute_process(COMMAND "${GZIP}" -dc "${stage}/share/man/man1/vetsi.1.gz"
+                  OUTPUT_FILE "${WORK_DIR}/vetsi.1" RESULT_VARIABLE result)
+  expect_equal("gzip -dc on the installed manual page" "${result}" 0)
+  file(READ "${WORK_DIR}/vetsi.1" page)
+  file(READ "${BUILD_DIR}/vetsi.1" built)
+  expect_equal("the installed manual page" "${page}" "${built}")
   find_program(GROFF groff)
   if(GROFF)
-    execute_process(COMMAND "${GROFF}" -man -ww -z "${stage}/share/man/man1/vetsi.1"
+    execute_process(COMMAND "${GROFF}" -man -ww -z "${WORK_DIR}/vetsi.1"
                     ERROR_VARIABLE warnings RESULT_VARIABLE result)
     expect_equal("groff on the installed manual page" "${result}${warnings}" "0")
   else()
@@ -170,14 +201,15 @@ elseif(KIND STREQUAL "shared")
   run("${CMAKE_COMMAND}" -S "${PROJECT_DIR}" -B "${tree}" -DCMAKE_BUILD_TYPE=Release
       "-DCMAKE_CXX_COMPILER=${CXX}" -DBUILD_SHARED_LIBS=ON "-DVETSI_SANITIZE=${SANITIZE}"
       -DVETSI_BUILD_TESTS=OFF -DVETSI_BUILD_BENCH=OFF)
-  run("${CMAKE_COMMAND}" --build "${tree}" --target vetsi_realtext_shared)
+  run("${CMAKE_COMMAND}" --build "${tree}" --target vetsi_realtext)
   string(REGEX MATCH "^[0-9]+" major "${VERSION}")
   install_component("${tree}" libvetsi-realtext${major} lib[^/]*/libvetsi_realtext\\.so\\.${major}
-                    lib[^/]*/libvetsi_realtext\\.so\\.${VERSION})
+                    lib[^/]*/libvetsi_realtext\\.so\\.${VERSION} share/doc/libvetsi-realtext${major}/[a-z.]+)
   install_component("${tree}" vetsi-dev include/vetsi/[a-z_]+\\.h lib[^/]*/libvetsi_realtext\\.so
                     lib[^/]*/cmake/vetsi/vetsi[A-Za-z-]*\\.cmake
-                    lib[^/]*/pkgconfig/vetsi-realtext\\.pc)
+                    lib[^/]*/pkgconfig/vetsi-realtext\\.pc share/doc/vetsi-dev/[a-z.]+)
   find_installed(library "*/libvetsi_realtext.so.${VERSION}")
+  expect_stripped("${library}")
   check_exports("${library}")
   find_installed(soname "*/libvetsi_realtext.so.${major}")
   check_consumers("${soname}")
