@@ -2,6 +2,7 @@
 // digits that the extended format's rounding steps give (at most 18 or 19
 // significant ones; every further position is "0").
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "powers_of_ten.h"
 #include "scale_steps.h"
 #include "vetsi/realtext.h"
+#include "wide_int.h"
 
 namespace vetsi {
 namespace {
@@ -41,23 +43,52 @@ uint64_t EightDigitBytes(uint32_t n) {
   return x + 0x3030303030303030u;
 }
 
-// The digit string of a digit integer m (18 digits, leading zeros kept, or 19
-// with the leading "1" from 10^18 up; m < 2 * 10^18), and a "0" after 18 of
-// them: the 19 digits of m or of 10 m, so that every store has a fixed size.
-// Only the first `needed` of them are certain to be written: the groups of
-// three, eight and eight digits after the last needed one are left out.
-void WriteDigitString(uint64_t m, int needed, char* out) {
-  assert(m < 2 * kTenTo18);
-  const uint64_t n = m < kTenTo18 ? m * 10 : m;
-  const uint64_t top = n / 10000000000000000u, rest = n % 10000000000000000u;  // below 10^3
-  out[0] = static_cast<char>('0' + top / 100);
-  std::memcpy(out + 1, kDigitPairs + 2 * (top % 100), 2);
-  if (needed <= 3) return;
-  const uint64_t high = EightDigitBytes(static_cast<uint32_t>(rest / 100000000));
-  std::memcpy(out + 3, &high, 8);
-  if (needed <= 11) return;
-  const uint64_t low = EightDigitBytes(static_cast<uint32_t>(rest % 100000000));
-  std::memcpy(out + 11, &low, 8);
+// 10^0 to 10^19, all that fit in 64 bits.
+constexpr auto kPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (size_t j = 1; j < powers.size(); ++j) powers[j] = powers[j - 1] * 10;
+  return powers;
+}();
+
+// floor(n / 10^j) as a product: M = ceil(2^(64 + l) / 10^j) with
+// 2^l < 10^j < 2^(l + 1), then the high half of n * M shifted right by l.
+// With M * 10^j = 2^(64 + l) + r, 0 <= r < 10^j, the product is
+// n / 10^j + n * r / (10^j * 2^(64 + l)), and the second term is below
+// n / (10^j * 2^63): below 1 / 10^j for n < 2^63, too little to pass the next
+// integer, since n / 10^j is at least 1 / 10^j below it. M < 2^64 because
+// 10^j >= 2^l + 1 and l >= 3.
+struct PowerOfTenDivisor {
+  uint64_t multiplier;
+  int shift;
+};
+constexpr PowerOfTenDivisor MakeDivisor(uint64_t divisor) {
+  int shift = 0;
+  while ((divisor >> (shift + 1)) != 0) ++shift;
+  // Long division of 2^(64 + shift) by the divisor, bit by bit; the divisor
+  // is below 2^60, so twice a remainder still fits.
+  uint64_t quotient = 0, remainder = 1;
+  for (int bit = 64 + shift - 1; bit >= 0; --bit) {
+    remainder *= 2;
+    const bool one = remainder >= divisor;
+    if (one) remainder -= divisor;
+    if (bit < 64 && one) quotient |= uint64_t{1} << bit;
+  }
+  return {quotient + (remainder != 0 ? 1 : 0), shift};
+}
+constexpr int kLargestDivisorPower = 18;
+constexpr auto kPowerOfTenDivisors = [] {
+  std::array<PowerOfTenDivisor, kLargestDivisorPower + 1> divisors{};
+  for (int j = 1; j <= kLargestDivisorPower; ++j) divisors[j] = MakeDivisor(kPowersOfTen[j]);
+  return divisors;
+}();
+static_assert(kPowerOfTenDivisors[1].multiplier == 0xCCCCCCCCCCCCCCCDu &&
+              kPowerOfTenDivisors[1].shift == 3);
+
+uint64_t DivideByPowerOfTen(uint64_t n, int j) {
+  assert(j >= 1 && j <= kLargestDivisorPower && n < (uint64_t{1} << 63));
+  const PowerOfTenDivisor& d = kPowerOfTenDivisors[static_cast<size_t>(j)];
+  return wide::Multiply(n, d.multiplier).hi >> d.shift;
 }
 
 // v * 10^17 rounded to a 64-bit significand, then to an integer, both to
@@ -70,9 +101,9 @@ uint64_t DigitInteger(Extended v) {
   if (v.BiasedExponent() < kBias - 64 || v.Significand() == 0) return 0;
   // An unnormal is taken at its value; every other v here is normal.
   const int shift = std::countl_zero(v.Significand());
-  const core::Unpacked product = core::RoundSignificand(
-      core::Multiply({v.BiasedExponent() - shift, v.Significand() << shift},
-                     core::UnpackNormal(PowersOfTen1[17])));
+  const core::Unpacked product =
+      core::RoundSignificand(core::Multiply({v.BiasedExponent() - shift, v.Significand() << shift},
+                                            core::UnpackNormal(PowersOfTen1[17])));
   // The product lies below 16 * 10^17 < 2^61, so at least three of its bits
   // are fraction; more than 64 of them make it less than one half. (The
   // lower bound of 1 only keeps a call outside the domain defined.)
@@ -84,80 +115,116 @@ uint64_t DigitInteger(Extended v) {
 // The length of a digit integer's digit string.
 int DigitCount(uint64_t m) { return m >= kTenTo18 ? 19 : 18; }
 
-// Writes the digit string of m rounded half up to `shown` digits (extended
-// with zeros when it is shorter) at work + 1; work[0] is a spare position for
-// a carry out of the first digit, and `work` has room for 20 characters at
-// least. Returns true when that carry happened: then the shown digits start
-// at work[0] ("1" and zeros), otherwise at work[1]. The digits after the first
-// one not shown are not needed, and may be left unwritten.
-bool WriteRoundedDigits(uint64_t m, int shown, char* work) {
-  const int count = DigitCount(m);
-  work[0] = '0';
-  WriteDigitString(m, shown + 1, work + 1);
-  if (shown >= count) {
-    if (shown > 19) std::memset(work + 20, '0', static_cast<size_t>(shown - 19));
-    return false;
-  }
-  // Half up: the first digit not shown decides; a carry runs through nines.
-  work[shown] = static_cast<char>(work[shown] + (work[shown + 1] >= '5' ? 1 : 0));
-  for (int j = shown; work[j] > '9'; --j) {
-    work[j] = '0';
-    ++work[j - 1];
-  }
-  return work[0] != '0';
+// The digits a text shows: `value` written with `count` digits (leading
+// zeros kept), then `zeros` digits "0".
+struct ShownDigits {
+  uint64_t value;
+  int count;
+  int zeros;
+};
+
+// The digit string of m (its `length` digits) rounded half up to `shown`
+// digits, or extended with zeros to them. Rounding the string half up is
+// rounding m to a multiple of 10^j half up, j the digits not shown: the first
+// of them is 5 or more exactly when the rest of m is at least 5 * 10^(j - 1).
+// A carry out of the first digit gives 10^shown: one digit more.
+ShownDigits RoundShown(uint64_t m, int length, int shown) {
+  if (shown >= length) return {m, length, shown - length};
+  const int j = length - shown;
+  const uint64_t value = DivideByPowerOfTen(m + kPowersOfTen[j] / 2, j);
+  return {value, shown + (value == kPowersOfTen[shown] ? 1 : 0), 0};
 }
 
-int PadAndCopy(int32_t width, const char* text, int length, char* out) {
+// The eight digits of each group of `value` from the right, as many groups as
+// `count` digits need, before `end`, where the buffer has room for them;
+// returns where the `count` digits start.
+char* WriteDigitsBefore(uint64_t value, int count, char* end) {
+  assert(count <= 24);
+  char* p = end;
+  do {
+    p -= 8;
+    const uint64_t bytes = EightDigitBytes(static_cast<uint32_t>(value % 100000000));
+    std::memcpy(p, &bytes, 8);
+    value /= 100000000;
+  } while (end - p < count);
+  return end - count;
+}
+
+// A run of text copied into the field. Where the field has room past the
+// run, a block of fixed size, cheaper than a call, copies it: the bytes past
+// the run belong to no text yet and are written over or left. `from` must be
+// readable for 16 bytes.
+char* CopyRun(char* to, const char* from, int length, const char* fieldEnd) {
+  if (length <= 16 && fieldEnd - to >= 16) {
+    std::memcpy(to, from, 16);
+  } else {
+    std::memcpy(to, from, static_cast<size_t>(length));
+  }
+  return to + length;
+}
+
+// The blanks that right-align a text of `length` characters in `width`;
+// returns where the text goes. The blanks come first in the field, which has
+// room for FormatRealMaxLength characters: a short run is a store of fixed
+// size.
+char* PadLeft(int32_t width, int length, char* out) {
   const int blanks = std::max(0, width - length);
-  std::memset(out, ' ', static_cast<size_t>(blanks));
-  std::memcpy(out + blanks, text, static_cast<size_t>(length));
-  return blanks + length;
+  if (blanks <= 16) {
+    std::memset(out, ' ', 16);
+  } else {
+    std::memset(out, ' ', static_cast<size_t>(blanks));
+  }
+  return out + blanks;
 }
 
 int FormatSpecial(int32_t width, Extended value, char* out) {
   const char* text = value.Significand() != 0x8000000000000000u ? "Nan"
                      : value.SignBit()                          ? "-Inf"
                                                                 : "+Inf";
-  return PadAndCopy(width, text, static_cast<int>(std::strlen(text)), out);
+  const int length = static_cast<int>(std::strlen(text));
+  char* p = PadLeft(width, length, out);
+  std::memcpy(p, text, static_cast<size_t>(length));
+  return static_cast<int>(p + length - out);
 }
+
+// Room for the shown digits of a fixed text: 24 before the digit string's
+// end (three groups of eight), then up to FormatRealMaxLength zeros, then a
+// block that CopyRun may read.
+using DigitBuffer = char[24 + FormatRealMaxLength + 16];
 
 int FormatFixed(int32_t width, int32_t decimals, bool negative, DecimalScale scale, char* out) {
   const uint64_t m = DigitInteger(scale.scaled);
-  int integerDigits = scale.exponent + 1 + (DigitCount(m) - 18);
-  char work[FormatRealMaxLength + 2];  // no more than 253 digits and the spare
-  const bool carried = WriteRoundedDigits(m, integerDigits + decimals, work);
-  const char* digits = carried ? work : work + 1;
-  if (carried) ++integerDigits;
-  const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
-  char* p = out;
-  if (width > need) {
-    std::memset(p, ' ', static_cast<size_t>(width - need));
-    p += width - need;
-  }
+  const int length = DigitCount(m);
+  const int integerDigits = scale.exponent + 1 + (length - 18);
+  const ShownDigits shown = RoundShown(m, length, integerDigits + decimals);
+  DigitBuffer buffer;
+  const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
+  std::memset(buffer + 24, '0', 16);
+  if (shown.zeros > 16) std::memset(buffer + 24, '0', static_cast<size_t>(shown.zeros));
+  // A carry may have added a digit in front: the integer part takes it.
+  const int shownIntegerDigits = shown.count + shown.zeros - decimals;
+  const int need = shownIntegerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
+  const char* fieldEnd = out + FormatRealMaxLength;
+  char* p = PadLeft(width, need, out);
   if (negative) *p++ = '-';
-  std::memcpy(p, digits, static_cast<size_t>(integerDigits));
-  p += integerDigits;
+  p = CopyRun(p, digits, shownIntegerDigits, fieldEnd);
   if (decimals > 0) {
     *p++ = '.';
-    std::memcpy(p, digits + integerDigits, static_cast<size_t>(decimals));
-    p += decimals;
+    p = CopyRun(p, digits + shownIntegerDigits, decimals, fieldEnd);
   }
   return static_cast<int>(p - out);
 }
 
 int FormatScientific(int32_t width, bool negative, DecimalScale scale, char* out) {
-  const int shown = std::clamp(width - 8, 2, 18);
+  const int shownDigits = std::clamp(width - 8, 2, 18);
   const uint64_t m = DigitInteger(scale.scaled);
-  int exponent = scale.exponent + (DigitCount(m) - 18);
-  char work[20];
-  const bool carried = WriteRoundedDigits(m, shown, work);
-  const char* digits = carried ? work : work + 1;
-  if (carried) ++exponent;
-  char* p = out;
-  if (width - shown - 8 > 0) {
-    std::memset(p, ' ', static_cast<size_t>(width - shown - 8));
-    p += width - shown - 8;
-  }
+  const int length = DigitCount(m);
+  const ShownDigits shown = RoundShown(m, length, shownDigits);
+  // A carry gives "1" and zeros, one place up.
+  const int exponent = scale.exponent + (length - 18) + (shown.count - shownDigits);
+  DigitBuffer buffer;
+  const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
+  char* p = PadLeft(width, shownDigits + 8, out);
   *p++ = negative ? '-' : ' ';  // the sign position is always there
   *p++ = digits[0];
   *p++ = '.';
@@ -166,7 +233,7 @@ int FormatScientific(int32_t width, bool negative, DecimalScale scale, char* out
   // 255 characters: either there are no blanks, or there are width - 26 and
   // it ends at width - 6.
   std::memcpy(p, digits + 1, 17);
-  p += shown - 1;
+  p += shownDigits - 1;
   *p++ = 'E';
   *p++ = exponent < 0 ? '-' : '+';
   const int magnitude = exponent < 0 ? -exponent : exponent;  // below 10^4 in this format
@@ -215,7 +282,9 @@ DigitString MakeDigits(Extended scaled) {
   const uint64_t m = DigitInteger(scaled);
   s.count = DigitCount(m);
   s.leadingOne = s.count == 19;
-  WriteDigitString(m, s.count, s.digits);
+  char buffer[24];
+  const char* digits = WriteDigitsBefore(m, s.count, buffer + 24);
+  std::memcpy(s.digits, digits, static_cast<size_t>(s.count));
   return s;
 }
 
