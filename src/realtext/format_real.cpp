@@ -21,6 +21,16 @@ using core::kBias;
 constexpr uint64_t kTenTo18 = 1000000000000000000u;
 constexpr int32_t kLargestFixedExponent = 35;
 
+// The decimal exponent estimated from a binary exponent e: e times
+// 19728/65536 (just below log10 2), floored by the arithmetic shift. This
+// factor, not log10 2, decides how many scaling steps a value goes through,
+// and so its last digits. For -16383 <= e <= 16384, the exponents of the
+// format, where the product fits in 32 bits.
+constexpr int32_t EstimateDecimalExponent(int32_t e) {
+  assert(e >= -16383 && e <= 16384);
+  return (e * 19728) >> 16;
+}
+
 // Two decimal digits per lookup: "00", "01", ... "99".
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -187,41 +197,115 @@ int FormatSpecial(int32_t width, Extended value, char* out) {
   return static_cast<int>(p + length - out);
 }
 
-// Room for the shown digits of a fixed text: 24 before the digit string's
-// end (three groups of eight), then up to FormatRealMaxLength zeros, then a
-// block that CopyRun may read.
+// 5^0 to 5^27, all that fit in 63 bits.
+constexpr auto kPowersOfFive = [] {
+  std::array<uint64_t, 28> powers{};
+  powers[0] = 1;
+  for (size_t j = 1; j < powers.size(); ++j) powers[j] = powers[j - 1] * 5;
+  return powers;
+}();
+
+// The decimal exponents k for which ShownByExactProduct can stand in for the
+// steps: 10^(17 - k) is 5^(17 - k), below 2^63, times a power of two.
+constexpr int32_t kExactLowest = -10, kExactHighest = 17;
+
+// floor(x * 10^(17 - k)), exact, for a normal x = S * 2^(e - 63) and k within
+// the exact range: S * 5^(17 - k), below 2^127, shifted right by
+// 63 - e - (17 - k). UINT64_MAX stands for 2^64 and above.
+uint64_t ExactScaledFloor(core::Unpacked x, int32_t k) {
+  assert(k >= kExactLowest && k <= kExactHighest && (x.significand >> 63) != 0);
+  const wide::U128 product =
+      wide::Multiply(x.significand, kPowersOfFive[static_cast<size_t>(17 - k)]);
+  const int32_t shift = 46 + k - (x.exponent - kBias);
+  assert(shift >= 1);  // the callers' k make x * 10^(17 - k) below 2^63
+  if (shift >= 128) return 0;
+  if (shift >= 64) return product.hi >> (shift - 64);
+  if ((product.hi >> shift) != 0) return UINT64_MAX;
+  return (product.hi << (64 - shift)) | (product.lo >> shift);
+}
+
+// The steps' estimate overshoots log10 2 nowhere in the exact range: for
+// every binary exponent e that estimates a k there, 10^k <= 2^e, so that a
+// value of exponent e scaled by 10^-k is at least 1.
+constexpr bool EstimateBelowLog2Of10Within(int32_t lowest, int32_t highest) {
+  for (int32_t e = lowest; e <= highest; ++e) {
+    const int32_t k = EstimateDecimalExponent(e);
+    // 10^k <= 2^e, as 5^k <= 2^(e - k) or 2^(k - e) <= 5^-k.
+    const bool below =
+        k >= 0 ? (e - k < 63 && kPowersOfFive[static_cast<size_t>(k)] <= (uint64_t{1} << (e - k)))
+               : (k - e < 63 && (uint64_t{1} << (k - e)) <= kPowersOfFive[static_cast<size_t>(-k)]);
+    if (!below) return false;
+  }
+  return true;
+}
+static_assert(EstimateDecimalExponent(-33) == kExactLowest &&
+              EstimateDecimalExponent(-34) < kExactLowest &&
+              EstimateDecimalExponent(59) == kExactHighest &&
+              EstimateDecimalExponent(60) > kExactHighest && EstimateBelowLog2Of10Within(-33, 59));
+
+// The shown digits of a normal magnitude x straight from the exact product
+// y = x * 10^(17 - k), where they are certain, instead of the steps: k is
+// the decimal exponent of a scaling of one pass (0: none), and
+// `shownFor(length)` the count of digits shown for a digit string of that
+// length. False where the steps must decide.
+//
+// The steps: q = x / 10^k rounded to 64 bits (one division by the exact table
+// entry; for k < 0 one product by 10^-k; for k = 0 no step), p = q * 10^17
+// rounded to 64 bits, m = p rounded to an integer. Each 64-bit rounding is
+// off by at most 2^-64 of its result, so |p - y| <= y (2^-63 + 2^-128): for
+// y < 16 * 10^17 below 0.174, and m, within 0.674 of y, is floor(y) or
+// floor(y) + 1. (The bound excludes a second pass too: y < 16 * 10^17 - 1
+// keeps x / 10^k below 16 - 2^-61, so q < 16; and q >= 1 since 10^k <= 2^e
+// <= x, above.) m's length is floor(y)'s unless floor(y) + 1 = 10^18, and the
+// shown digits floor((m + 10^j / 2) / 10^j), j the digits not shown, are the
+// same for both unless floor(y) + 1 + 10^j / 2 is a multiple of 10^j.
+template <typename ShownFor>
+bool ShownByExactProduct(core::Unpacked x, int32_t k, ShownFor shownFor, ShownDigits& shown,
+                         int& length) {
+  constexpr uint64_t kSixteenTimesTenTo17 = 16 * (kTenTo18 / 10);
+  const uint64_t y = ExactScaledFloor(x, k);
+  if (y >= kSixteenTimesTenTo17 - 1 || y + 1 == kTenTo18) return false;
+  length = DigitCount(y);
+  const int shownDigits = shownFor(length);
+  const int j = length - shownDigits;
+  if (j < 1 || j > kLargestDivisorPower) return false;
+  const uint64_t above = y + 1 + kPowersOfTen[static_cast<size_t>(j)] / 2;
+  const uint64_t value = DivideByPowerOfTen(above, j);
+  if (value * kPowersOfTen[static_cast<size_t>(j)] == above) return false;
+  shown = {value, shownDigits + (value == kPowersOfTen[static_cast<size_t>(shownDigits)] ? 1 : 0),
+           0};
+  return true;
+}
+
+// Room for the shown digits of a text: 24 before the digit string's end
+// (three groups of eight), then up to FormatRealMaxLength zeros, then a block
+// that CopyRun may read.
 using DigitBuffer = char[24 + FormatRealMaxLength + 16];
 
-int FormatFixed(int32_t width, int32_t decimals, bool negative, DecimalScale scale, char* out) {
-  const uint64_t m = DigitInteger(scale.scaled);
-  const int length = DigitCount(m);
-  const int integerDigits = scale.exponent + 1 + (length - 18);
-  const ShownDigits shown = RoundShown(m, length, integerDigits + decimals);
+int LayOutFixed(int32_t width, int32_t decimals, bool negative, ShownDigits shown, char* out) {
   DigitBuffer buffer;
   const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
   std::memset(buffer + 24, '0', 16);
   if (shown.zeros > 16) std::memset(buffer + 24, '0', static_cast<size_t>(shown.zeros));
   // A carry may have added a digit in front: the integer part takes it.
-  const int shownIntegerDigits = shown.count + shown.zeros - decimals;
-  const int need = shownIntegerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
+  const int integerDigits = shown.count + shown.zeros - decimals;
+  const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
   const char* fieldEnd = out + FormatRealMaxLength;
   char* p = PadLeft(width, need, out);
   if (negative) *p++ = '-';
-  p = CopyRun(p, digits, shownIntegerDigits, fieldEnd);
+  p = CopyRun(p, digits, integerDigits, fieldEnd);
   if (decimals > 0) {
     *p++ = '.';
-    p = CopyRun(p, digits + shownIntegerDigits, decimals, fieldEnd);
+    p = CopyRun(p, digits + integerDigits, decimals, fieldEnd);
   }
   return static_cast<int>(p - out);
 }
 
-int FormatScientific(int32_t width, bool negative, DecimalScale scale, char* out) {
-  const int shownDigits = std::clamp(width - 8, 2, 18);
-  const uint64_t m = DigitInteger(scale.scaled);
-  const int length = DigitCount(m);
-  const ShownDigits shown = RoundShown(m, length, shownDigits);
-  // A carry gives "1" and zeros, one place up.
-  const int exponent = scale.exponent + (length - 18) + (shown.count - shownDigits);
+// `exponent` belongs to a digit string of 18 digits; a carry gives "1" and
+// zeros, one place up.
+int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits shown,
+                     int32_t exponent, char* out) {
+  exponent += shown.count - shownDigits;
   DigitBuffer buffer;
   const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
   char* p = PadLeft(width, shownDigits + 8, out);
@@ -242,6 +326,51 @@ int FormatScientific(int32_t width, bool negative, DecimalScale scale, char* out
   return static_cast<int>(p + 4 - out);
 }
 
+int FormatScientificScaled(int32_t width, bool negative, DecimalScale scale, char* out) {
+  const int shownDigits = std::clamp(width - 8, 2, 18);
+  const uint64_t m = DigitInteger(scale.scaled);
+  const int length = DigitCount(m);
+  return LayOutScientific(width, negative, shownDigits, RoundShown(m, length, shownDigits),
+                          scale.exponent + (length - 18), out);
+}
+
+int FormatScientific(int32_t width, bool negative, Extended magnitude, char* out) {
+  const int shownDigits = std::clamp(width - 8, 2, 18);
+  if (core::IsNormal(magnitude)) {
+    const int32_t k = EstimateDecimalExponent(magnitude.BiasedExponent() - kBias);
+    const auto shownFor = [&](int) { return shownDigits; };
+    ShownDigits shown;
+    int length;
+    if (k >= kExactLowest && k <= kExactHighest &&
+        ShownByExactProduct(core::UnpackNormal(magnitude), k, shownFor, shown, length)) {
+      return LayOutScientific(width, negative, shownDigits, shown, k + (length - 18), out);
+    }
+  }
+  return FormatScientificScaled(width, negative, ScaleToDecimal(magnitude), out);
+}
+
+int FormatFixed(int32_t width, int32_t decimals, bool negative, Extended magnitude, int32_t k,
+                char* out) {
+  // A magnitude below ten is not scaled; the scaling of a larger one ends
+  // with an exponent from its estimate k and on, so the exact range needs k
+  // alone.
+  const auto shownFor = [&](int length) { return k + 1 + (length - 18) + decimals; };
+  ShownDigits shown;
+  int length;
+  if (core::IsNormal(magnitude) && k <= kExactHighest &&
+      ShownByExactProduct(core::UnpackNormal(magnitude), k, shownFor, shown, length)) {
+    return LayOutFixed(width, decimals, negative, shown, out);
+  }
+  const DecimalScale scale = k == 0 ? DecimalScale{0, magnitude} : ScaleToDecimal(magnitude);
+  if (scale.exponent > kLargestFixedExponent) {
+    return FormatScientificScaled(width, negative, scale, out);
+  }
+  const uint64_t m = DigitInteger(scale.scaled);
+  length = DigitCount(m);
+  shown = RoundShown(m, length, scale.exponent + 1 + (length - 18) + decimals);
+  return LayOutFixed(width, decimals, negative, shown, out);
+}
+
 bool BelowTen(Extended magnitude) {
   return magnitude.BiasedExponent() < kBias + 3 ||
          (magnitude.BiasedExponent() == kBias + 3 && magnitude.Significand() < 0xA000000000000000u);
@@ -251,11 +380,8 @@ bool BelowTen(Extended magnitude) {
 
 DecimalScale ScaleToDecimal(Extended magnitude) {
   assert(!magnitude.SignBit() && magnitude.BiasedExponent() != core::kMaxExponent);
-  // The binary exponent times 19728/65536 (just below log10 2) estimates the
-  // decimal exponent; this factor, not log10 2, decides how many scaling steps
-  // the value goes through, and so its last digits.
   const auto estimate = [](int32_t biasedExponent) {
-    return ((biasedExponent - kBias) * 19728) >> 16;  // arithmetic: floors
+    return EstimateDecimalExponent(biasedExponent - kBias);
   };
   DecimalScale result{0, magnitude};
   if (magnitude.IsZero()) return result;
@@ -296,15 +422,12 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
   const bool negative = value.SignBit();
   const Extended magnitude =
       Extended::FromBits(static_cast<uint16_t>(value.BiasedExponent()), value.Significand());
-  if (decimals < 0) return FormatScientific(width, negative, ScaleToDecimal(magnitude), out);
+  if (decimals < 0) return FormatScientific(width, negative, magnitude, out);
   decimals = std::min(decimals, FormatRealMaxDecimals);
   // Below ten the value itself is the scaled value: no scaling step rounds it.
-  const DecimalScale scale =
-      BelowTen(magnitude) ? DecimalScale{0, magnitude} : ScaleToDecimal(magnitude);
-  if (scale.exponent > kLargestFixedExponent) {
-    return FormatScientific(width, negative, scale, out);
-  }
-  return FormatFixed(width, decimals, negative, scale, out);
+  const int32_t k =
+      BelowTen(magnitude) ? 0 : EstimateDecimalExponent(magnitude.BiasedExponent() - kBias);
+  return FormatFixed(width, decimals, negative, magnitude, k, out);
 }
 
 std::string FormatReal(int32_t width, int32_t decimals, Extended value) {
