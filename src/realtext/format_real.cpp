@@ -253,18 +253,21 @@ static_assert(EstimateDecimalExponent(-33) == kExactLowest &&
 // entry; for k < 0 one product by 10^-k; for k = 0 no step), p = q * 10^17
 // rounded to 64 bits, m = p rounded to an integer. Each 64-bit rounding is
 // off by at most 2^-64 of its result, so |p - y| <= y (2^-63 + 2^-128): for
-// y < 16 * 10^17 below 0.174, and m, within 0.674 of y, is floor(y) or
-// floor(y) + 1. (The bound excludes a second pass too: y < 16 * 10^17 - 1
-// keeps x / 10^k below 16 - 2^-61, so q < 16; and q >= 1 since 10^k <= 2^e
-// <= x, above.) m's length is floor(y)'s unless floor(y) + 1 = 10^18, and the
-// shown digits floor((m + 10^j / 2) / 10^j), j the digits not shown, are the
-// same for both unless floor(y) + 1 + 10^j / 2 is a multiple of 10^j.
+// y < 16 * 10^17 below 0.174, and m, within 0.674 of y, is Y = floor(y) or
+// Y + 1. The bound excludes a second pass too: Y < 16 * 10^17 - 1 keeps
+// x / 10^k below 16 - 2^-61, so q < 16 (a margin wider than needed: where
+// x / 10^k rounds up to 16, the second pass shows "16" and zeros all the
+// same); and q >= 1 since 10^k <= 2^e <= x, above. The shown digits are
+// floor((m + 10^j / 2) / 10^j), j the digits not shown, the same for Y and
+// Y + 1 unless Y + 1 + 10^j / 2 is a multiple of 10^j. The length of m is
+// taken as Y's: only for Y + 1 = 10^18 could it be one more, and then both
+// show "1" and zeros at the same place, as long as the shorter has j >= 1.
 template <typename ShownFor>
 bool ShownByExactProduct(core::Unpacked x, int32_t k, ShownFor shownFor, ShownDigits& shown,
                          int& length) {
   constexpr uint64_t kSixteenTimesTenTo17 = 16 * (kTenTo18 / 10);
   const uint64_t y = ExactScaledFloor(x, k);
-  if (y >= kSixteenTimesTenTo17 - 1 || y + 1 == kTenTo18) return false;
+  if (y >= kSixteenTimesTenTo17 - 1) return false;
   length = DigitCount(y);
   const int shownDigits = shownFor(length);
   const int j = length - shownDigits;
