@@ -145,18 +145,22 @@ ShownDigits RoundShown(uint64_t m, int length, int shown) {
   return {value, shown + (value == kPowersOfTen[shown] ? 1 : 0), 0};
 }
 
-// The eight digits of each group of `value` from the right, as many groups as
-// `count` digits need, before `end`, where the buffer has room for them;
-// returns where the `count` digits start.
-char* WriteDigitsBefore(uint64_t value, int count, char* end) {
-  assert(count <= 24);
+// The `count` digits of `value` (leading zeros kept) before `end`, where the
+// buffer has room for 24 characters: eight at a time from the right, and the
+// last four or fewer by pairs, which short strings (the two or three digits of
+// a scientific text) are all of. Returns where the digits start.
+VETSI_INLINE char* WriteDigitsBefore(uint64_t value, int count, char* end) {
+  assert(count >= 1 && count <= 20);
   char* p = end;
-  do {
-    p -= 8;
+  for (; count - (end - p) > 4; p -= 8) {
     const uint64_t bytes = EightDigitBytes(static_cast<uint32_t>(value % 100000000));
-    std::memcpy(p, &bytes, 8);
+    std::memcpy(p - 8, &bytes, 8);
     value /= 100000000;
-  } while (end - p < count);
+  }
+  if (end - p < count) {
+    std::memcpy(p - 4, kDigitPairs + 2 * (value / 100), 2);
+    std::memcpy(p - 2, kDigitPairs + 2 * (value % 100), 2);
+  }
   return end - count;
 }
 
@@ -309,7 +313,7 @@ int LayOutFixed(int32_t width, int32_t decimals, bool negative, ShownDigits show
 int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits shown,
                      int32_t exponent, char* out) {
   exponent += shown.count - shownDigits;
-  DigitBuffer buffer;
+  char buffer[24 + 24];  // 19 digits at most, and the 17 read after the first
   const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
   char* p = PadLeft(width, shownDigits + 8, out);
   *p++ = negative ? '-' : ' ';  // the sign position is always there
