@@ -103,23 +103,56 @@ uint64_t DivideByPowerOfTen(uint64_t n, int j) {
 
 // v * 10^17 rounded to a 64-bit significand, then to an integer, both to
 // nearest with ties to even: the two roundings of the digit integer, as the
-// extended multiplication and the rounding to an integer make them. For
-// 0 <= v < 16.
-uint64_t DigitInteger(Extended v) {
-  assert(v.BiasedExponent() < kBias + 4);
+// extended multiplication and the rounding to an integer make them. For a
+// normalized 0 < v < 16.
+VETSI_INLINE uint64_t DigitIntegerOf(core::Unpacked v) {
+  assert(v.exponent < kBias + 4 && (v.significand >> 63) != 0);
   // Below 2^-64 the product is under 2^-7: no rounding can lift it to 1/2.
-  if (v.BiasedExponent() < kBias - 64 || v.Significand() == 0) return 0;
-  // An unnormal is taken at its value; every other v here is normal.
-  const int shift = std::countl_zero(v.Significand());
+  if (v.exponent < kBias - 64) return 0;
   const core::Unpacked product =
-      core::RoundSignificand(core::Multiply({v.BiasedExponent() - shift, v.Significand() << shift},
-                                            core::UnpackNormal(PowersOfTen1[17])));
+      core::RoundSignificand(core::Multiply(v, core::UnpackNormal(PowersOfTen1[17])));
   // The product lies below 16 * 10^17 < 2^61, so at least three of its bits
   // are fraction; more than 64 of them make it less than one half. (The
   // lower bound of 1 only keeps a call outside the domain defined.)
   const int fractionBits = kBias + 63 - product.exponent;
   if (fractionBits > 64) return 0;
   return core::RoundToIntegerBits(product.significand, std::max(fractionBits, 1));
+}
+
+// The same for any 0 <= v < 16: an unnormal is taken at its value.
+uint64_t DigitInteger(Extended v) {
+  if (v.Significand() == 0) return 0;
+  const int shift = std::countl_zero(v.Significand());
+  return DigitIntegerOf({v.BiasedExponent() - shift, v.Significand() << shift});
+}
+
+// ScaleToDecimal's passes on a normal value, which it leaves in [1, 16);
+// returns the sum of the passes' decimal exponents. Each pass ends near 1 and
+// its steps lie between its start and its end, all normal, where the steps
+// on the unpacked value round as the operators do.
+VETSI_INLINE int32_t ScalePasses(core::Unpacked& x) {
+  int32_t exponent = 0;
+  for (int32_t k; (k = EstimateDecimalExponent(x.exponent - kBias)) != 0;) {
+    exponent += k;
+    x = steps::ScaleSteps(x, -k);
+  }
+  return exponent;
+}
+
+// The digit integer of a magnitude by the steps, scaled (when `scale`) by
+// ScaleToDecimal's passes, and the decimal exponent of the scaling.
+struct StepDigits {
+  uint64_t m;
+  int32_t exponent;
+};
+StepDigits DigitsBySteps(Extended magnitude, bool scale) {
+  if (core::IsNormal(magnitude)) {
+    core::Unpacked x = core::UnpackNormal(magnitude);
+    const int32_t exponent = scale ? ScalePasses(x) : 0;
+    return {DigitIntegerOf(x), exponent};
+  }
+  const DecimalScale scaled = scale ? ScaleToDecimal(magnitude) : DecimalScale{0, magnitude};
+  return {DigitInteger(scaled.scaled), scaled.exponent};
 }
 
 // The length of a digit integer's digit string.
@@ -333,12 +366,11 @@ int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits 
   return static_cast<int>(p + 4 - out);
 }
 
-int FormatScientificScaled(int32_t width, bool negative, DecimalScale scale, char* out) {
+int FormatScientificBySteps(int32_t width, bool negative, StepDigits digits, char* out) {
   const int shownDigits = std::clamp(width - 8, 2, 18);
-  const uint64_t m = DigitInteger(scale.scaled);
-  const int length = DigitCount(m);
-  return LayOutScientific(width, negative, shownDigits, RoundShown(m, length, shownDigits),
-                          scale.exponent + (length - 18), out);
+  const int length = DigitCount(digits.m);
+  return LayOutScientific(width, negative, shownDigits, RoundShown(digits.m, length, shownDigits),
+                          digits.exponent + (length - 18), out);
 }
 
 int FormatScientific(int32_t width, bool negative, Extended magnitude, char* out) {
@@ -353,7 +385,7 @@ int FormatScientific(int32_t width, bool negative, Extended magnitude, char* out
       return LayOutScientific(width, negative, shownDigits, shown, k + (length - 18), out);
     }
   }
-  return FormatScientificScaled(width, negative, ScaleToDecimal(magnitude), out);
+  return FormatScientificBySteps(width, negative, DigitsBySteps(magnitude, true), out);
 }
 
 int FormatFixed(int32_t width, int32_t decimals, bool negative, Extended magnitude, int32_t k,
@@ -368,13 +400,12 @@ int FormatFixed(int32_t width, int32_t decimals, bool negative, Extended magnitu
       ShownByExactProduct(core::UnpackNormal(magnitude), k, shownFor, shown, length)) {
     return LayOutFixed(width, decimals, negative, shown, out);
   }
-  const DecimalScale scale = k == 0 ? DecimalScale{0, magnitude} : ScaleToDecimal(magnitude);
-  if (scale.exponent > kLargestFixedExponent) {
-    return FormatScientificScaled(width, negative, scale, out);
+  const StepDigits digits = DigitsBySteps(magnitude, k != 0);
+  if (digits.exponent > kLargestFixedExponent) {
+    return FormatScientificBySteps(width, negative, digits, out);
   }
-  const uint64_t m = DigitInteger(scale.scaled);
-  length = DigitCount(m);
-  shown = RoundShown(m, length, scale.exponent + 1 + (length - 18) + decimals);
+  length = DigitCount(digits.m);
+  shown = RoundShown(digits.m, length, digits.exponent + 1 + (length - 18) + decimals);
   return LayOutFixed(width, decimals, negative, shown, out);
 }
 
@@ -387,25 +418,16 @@ bool BelowTen(Extended magnitude) {
 
 DecimalScale ScaleToDecimal(Extended magnitude) {
   assert(!magnitude.SignBit() && magnitude.BiasedExponent() != core::kMaxExponent);
-  const auto estimate = [](int32_t biasedExponent) {
-    return EstimateDecimalExponent(biasedExponent - kBias);
-  };
   DecimalScale result{0, magnitude};
   if (magnitude.IsZero()) return result;
   if (!core::IsNormal(magnitude)) {
     // A denormal (exponent field 0, read as -16383): the first pass, by the
     // operators, makes it a normal value near 1.
-    result.exponent = estimate(magnitude.BiasedExponent());
+    result.exponent = EstimateDecimalExponent(magnitude.BiasedExponent() - kBias);
     result.scaled = steps::Scale(magnitude, -result.exponent);
   }
-  // Normal values pass by pass on the unpacked value: each pass ends near 1
-  // and its steps lie between its start and its end, all normal, where the
-  // steps round as the operators do.
   core::Unpacked x{result.scaled.BiasedExponent(), result.scaled.Significand()};
-  for (int32_t k; (k = estimate(x.exponent)) != 0;) {
-    result.exponent += k;
-    x = steps::ScaleSteps(x, -k);
-  }
+  result.exponent += ScalePasses(x);
   result.scaled = core::Pack(false, x);
   return result;
 }
