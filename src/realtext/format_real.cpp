@@ -293,12 +293,13 @@ static_assert(EstimateDecimalExponent(-33) == kExactLowest &&
 // y < 16 * 10^17 below 0.174, and m, within 0.674 of y, is Y = floor(y) or
 // Y + 1. The bound excludes a second pass too: Y < 16 * 10^17 - 1 keeps
 // x / 10^k below 16 - 2^-61, so q < 16 (a margin wider than needed: where
-// x / 10^k rounds up to 16, the second pass shows "16" and zeros all the
-// same); and q >= 1 since 10^k <= 2^e <= x, above. The shown digits are
-// floor((m + 10^j / 2) / 10^j), j the digits not shown, the same for Y and
-// Y + 1 unless Y + 1 + 10^j / 2 is a multiple of 10^j. The length of m is
-// taken as Y's: only for Y + 1 = 10^18 could it be one more, and then both
-// show "1" and zeros at the same place, as long as the shorter has j >= 1.
+// x / 10^k rounds up to 16, the second pass shows "16" and zeros, the same
+// text); and where a pass scales, q >= 1 since 10^k <= 2^e <= x, above. The
+// shown digits are floor((m + 10^j / 2) / 10^j), j the digits not shown, the
+// same for Y and Y + 1 unless Y + 1 + 10^j / 2 is a multiple of 10^j. The
+// length of m is taken as Y's: only for Y + 1 = 10^18 could it be one more,
+// and then both show "1" and zeros at the same place, as long as the
+// shorter has j >= 1.
 template <typename ShownFor>
 bool ShownByExactProduct(core::Unpacked x, int32_t k, ShownFor shownFor, ShownDigits& shown,
                          int& length) {
@@ -390,9 +391,9 @@ int FormatScientific(int32_t width, bool negative, Extended magnitude, char* out
 
 int FormatFixed(int32_t width, int32_t decimals, bool negative, Extended magnitude, int32_t k,
                 char* out) {
-  // A magnitude below ten is not scaled; the scaling of a larger one ends
-  // with an exponent from its estimate k and on, so the exact range needs k
-  // alone.
+  // k is the decimal exponent of the scaling's first pass (0 for a magnitude
+  // below ten, which is not scaled). Where the exact product stands in, no
+  // second pass follows, so k is the text's decimal exponent.
   const auto shownFor = [&](int length) { return k + 1 + (length - 18) + decimals; };
   ShownDigits shown;
   int length;
