@@ -1,14 +1,28 @@
 // Reading and writing real-number text: ParseRealText + ToDouble and
 // FormatReal against the C library, the standard library, fast_float, {fmt}
-// and the same steps on the processor's 80-bit unit. Three data sets: short
-// decimals ("123.45"), doubles written with 17 significant digits, and doubles
-// from the whole range.
+// and the same steps on the processor's 80-bit unit.
+//
+// Six data sets, three kinds in two draws. The kinds: short decimals
+// ("123.45"), doubles written with 17 significant digits, doubles from the
+// whole range. Sets 0 to 2 are 4096 values from seed 42, the 17 digits drawn
+// within +-10^6; sets 3 to 5 are the published draw, 20,000 values from seed
+// 99, each value drawn in a fixed order so that any other program can make the
+// same ones:
+//   short       (R() % 10000000) / 100.0, written with %.2f
+//   17 digits   ldexp(R() >> 11, -53) * 10^(R() % 8), written with %.17g
+//   full range  R() as the bits of a double, drawn again until finite; %.17g
+// Every row also reports the least time of its repetitions ("_min"): run with
+// --benchmark_repetitions and --benchmark_enable_random_interleaving, the rows
+// take turns, so that a load from elsewhere falls on all of them alike, and
+// the best round is the one it disturbed least (docs/performance.md).
 #include <benchmark/benchmark.h>
 #include <fast_float/fast_float.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -20,24 +34,51 @@
 
 namespace {
 
-enum DataSet { kShort, kSeventeen, kWholeRange };
+enum DataSet {
+  kShort,
+  kSeventeen,
+  kWholeRange,
+  kPublishedShort,
+  kPublishedSeventeen,
+  kPublishedWholeRange
+};
+
+bool IsShort(DataSet set) { return set == kShort || set == kPublishedShort; }
+
+// One value of the published draw: the calls to R() are separate statements,
+// so their order does not depend on the compiler's order of evaluation.
+double PublishedValue(DataSet set, std::mt19937_64& R) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  switch (set) {
+    case kPublishedShort:
+      return static_cast<double>(R() % 10000000) / 100.0;
+    case kPublishedSeventeen: {
+      const double fraction = std::ldexp(static_cast<double>(R() >> 11), -53);
+      return fraction * kPowers[R() % 8];
+    }
+    default:
+      return std::bit_cast<double>(R());
+  }
+}
+
+double OwnValue(DataSet set, std::mt19937_64& rng) {
+  switch (set) {
+    case kShort:
+      return static_cast<double>(rng() % 10000000) / 100;
+    case kSeventeen:
+      return std::uniform_real_distribution<double>(-1e6, 1e6)(rng);
+    default:
+      return std::bit_cast<double>(rng());
+  }
+}
 
 std::vector<double> Values(DataSet set) {
-  std::mt19937_64 rng(42);
+  const bool published = set >= kPublishedShort;
+  std::mt19937_64 rng(published ? 99 : 42);
+  const size_t count = published ? 20000 : 4096;
   std::vector<double> values;
-  while (values.size() < 4096) {
-    double v = 0;
-    switch (set) {
-      case kShort:
-        v = static_cast<double>(rng() % 10000000) / 100;
-        break;
-      case kSeventeen:
-        v = std::uniform_real_distribution<double>(-1e6, 1e6)(rng);
-        break;
-      case kWholeRange:
-        v = std::bit_cast<double>(rng());
-        break;
-    }
+  while (values.size() < count) {
+    const double v = published ? PublishedValue(set, rng) : OwnValue(set, rng);
     if (std::isfinite(v)) values.push_back(v);
   }
   return values;
@@ -47,19 +88,28 @@ std::vector<std::string> Texts(DataSet set) {
   std::vector<std::string> texts;
   for (double v : Values(set)) {
     char text[40];
-    std::snprintf(text, sizeof text, set == kShort ? "%.2f" : "%.17g", v);
+    std::snprintf(text, sizeof text, IsShort(set) ? "%.2f" : "%.17g", v);
     texts.emplace_back(text);
   }
   return texts;
 }
 
+// One pass over a set, out of line, so that callgrind can count the
+// instructions of the passes alone (bench/instructions.sh).
+template <typename Item, typename Convert>
+[[gnu::noinline]] void ConvertPass(const std::vector<Item>& items, Convert convert) {
+  for (const Item& item : items) {
+    benchmark::DoNotOptimize(convert(item));
+    benchmark::ClobberMemory();
+  }
+}
+
 template <typename Read>
 void ReadBenchmark(benchmark::State& state, Read read) {
   const std::vector<std::string> texts = Texts(static_cast<DataSet>(state.range(0)));
-  for (auto _ : state) {
-    for (const std::string& text : texts) benchmark::DoNotOptimize(read(text));
-  }
+  for (auto _ : state) ConvertPass(texts, read);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+  state.counters["values"] = static_cast<double>(texts.size());
 }
 
 // ParseRealTextToDouble: the same steps, the store included.
@@ -100,13 +150,9 @@ template <typename Write>
 void WriteBenchmark(benchmark::State& state, Write write) {
   const std::vector<double> values = Values(static_cast<DataSet>(state.range(0)));
   char text[400];
-  for (auto _ : state) {
-    for (double v : values) {
-      benchmark::DoNotOptimize(write(v, text));
-      benchmark::ClobberMemory();
-    }
-  }
+  for (auto _ : state) ConvertPass(values, [&](double v) { return write(v, text); });
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+  state.counters["values"] = static_cast<double>(values.size());
 }
 
 void BM_Fixed_FormatReal(benchmark::State& state) {
@@ -150,8 +196,14 @@ void BM_Scientific_x87_steps(benchmark::State& state) {
   WriteBenchmark(state, [](double v, char*) { return vetsi::x87::Format(0, -1, v).size(); });
 }
 
-// Data sets: 0 short decimals, 1 seventeen digits, 2 whole range.
-#define VETSI_DATA_SETS(benchmark) BENCHMARK(benchmark)->DenseRange(0, 2)
+double Least(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+// Data sets: 0 short decimals, 1 seventeen digits, 2 whole range; 3 to 5 the
+// same kinds in the published draw.
+#define VETSI_DATA_SETS(benchmark) \
+  BENCHMARK(benchmark)->DenseRange(0, 5)->ComputeStatistics("min", Least)
 
 VETSI_DATA_SETS(BM_Read_ParseRealText);
 VETSI_DATA_SETS(BM_Read_ParseRealText_ToDouble);

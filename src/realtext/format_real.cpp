@@ -2,6 +2,7 @@
 // digits that the extended format's rounding steps give (at most 18 or 19
 // significant ones; every further position is "0").
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "powers_of_ten.h"
 #include "scale_steps.h"
 #include "vetsi/realtext.h"
+#include "wide_int.h"
 
 namespace vetsi {
 namespace {
@@ -18,6 +20,16 @@ namespace {
 using core::kBias;
 constexpr uint64_t kTenTo18 = 1000000000000000000u;
 constexpr int32_t kLargestFixedExponent = 35;
+
+// The decimal exponent estimated from a binary exponent e: e times
+// 19728/65536 (just below log10 2), floored by the arithmetic shift. This
+// factor, not log10 2, decides how many scaling steps a value goes through,
+// and so its last digits. For -16383 <= e <= 16384, the exponents of the
+// format, where the product fits in 32 bits.
+constexpr int32_t EstimateDecimalExponent(int32_t e) {
+  assert(e >= -16383 && e <= 16384);
+  return (e * 19728) >> 16;
+}
 
 // Two decimal digits per lookup: "00", "01", ... "99".
 constexpr char kDigitPairs[] =
@@ -41,38 +53,64 @@ uint64_t EightDigitBytes(uint32_t n) {
   return x + 0x3030303030303030u;
 }
 
-// The digit string of a digit integer m (18 digits, leading zeros kept, or 19
-// with the leading "1" from 10^18 up; m < 2 * 10^18), and a "0" after 18 of
-// them: the 19 digits of m or of 10 m, so that every store has a fixed size.
-// Only the first `needed` of them are certain to be written: the groups of
-// three, eight and eight digits after the last needed one are left out.
-void WriteDigitString(uint64_t m, int needed, char* out) {
-  assert(m < 2 * kTenTo18);
-  const uint64_t n = m < kTenTo18 ? m * 10 : m;
-  const uint64_t top = n / 10000000000000000u, rest = n % 10000000000000000u;  // below 10^3
-  out[0] = static_cast<char>('0' + top / 100);
-  std::memcpy(out + 1, kDigitPairs + 2 * (top % 100), 2);
-  if (needed <= 3) return;
-  const uint64_t high = EightDigitBytes(static_cast<uint32_t>(rest / 100000000));
-  std::memcpy(out + 3, &high, 8);
-  if (needed <= 11) return;
-  const uint64_t low = EightDigitBytes(static_cast<uint32_t>(rest % 100000000));
-  std::memcpy(out + 11, &low, 8);
+// 10^0 to 10^19, all that fit in 64 bits.
+constexpr auto kPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (size_t j = 1; j < powers.size(); ++j) powers[j] = powers[j - 1] * 10;
+  return powers;
+}();
+
+// floor(n / 10^j) as a product: M = ceil(2^(64 + l) / 10^j) with
+// 2^l < 10^j < 2^(l + 1), then the high half of n * M shifted right by l.
+// With M * 10^j = 2^(64 + l) + r, 0 <= r < 10^j, the product is
+// n / 10^j + n * r / (10^j * 2^(64 + l)), and the second term is below
+// n / (10^j * 2^63): below 1 / 10^j for n < 2^63, too little to pass the next
+// integer, since n / 10^j is at least 1 / 10^j below it. M < 2^64 because
+// 10^j >= 2^l + 1 and l >= 3.
+struct PowerOfTenDivisor {
+  uint64_t multiplier;
+  int shift;
+};
+constexpr PowerOfTenDivisor MakeDivisor(uint64_t divisor) {
+  int shift = 0;
+  while ((divisor >> (shift + 1)) != 0) ++shift;
+  // Long division of 2^(64 + shift) by the divisor, bit by bit; the divisor
+  // is below 2^60, so twice a remainder still fits.
+  uint64_t quotient = 0, remainder = 1;
+  for (int bit = 64 + shift - 1; bit >= 0; --bit) {
+    remainder *= 2;
+    const bool one = remainder >= divisor;
+    if (one) remainder -= divisor;
+    if (bit < 64 && one) quotient |= uint64_t{1} << bit;
+  }
+  return {quotient + (remainder != 0 ? 1 : 0), shift};
+}
+constexpr int kLargestDivisorPower = 18;
+constexpr auto kPowerOfTenDivisors = [] {
+  std::array<PowerOfTenDivisor, kLargestDivisorPower + 1> divisors{};
+  for (int j = 1; j <= kLargestDivisorPower; ++j) divisors[j] = MakeDivisor(kPowersOfTen[j]);
+  return divisors;
+}();
+static_assert(kPowerOfTenDivisors[1].multiplier == 0xCCCCCCCCCCCCCCCDu &&
+              kPowerOfTenDivisors[1].shift == 3);
+
+uint64_t DivideByPowerOfTen(uint64_t n, int j) {
+  assert(j >= 1 && j <= kLargestDivisorPower && n < (uint64_t{1} << 63));
+  const PowerOfTenDivisor& d = kPowerOfTenDivisors[static_cast<size_t>(j)];
+  return wide::Multiply(n, d.multiplier).hi >> d.shift;
 }
 
 // v * 10^17 rounded to a 64-bit significand, then to an integer, both to
 // nearest with ties to even: the two roundings of the digit integer, as the
-// extended multiplication and the rounding to an integer make them. For
-// 0 <= v < 16.
-uint64_t DigitInteger(Extended v) {
-  assert(v.BiasedExponent() < kBias + 4);
+// extended multiplication and the rounding to an integer make them. For a
+// normalized 0 < v < 16.
+VETSI_INLINE uint64_t DigitIntegerOf(core::Unpacked v) {
+  assert(v.exponent < kBias + 4 && (v.significand >> 63) != 0);
   // Below 2^-64 the product is under 2^-7: no rounding can lift it to 1/2.
-  if (v.BiasedExponent() < kBias - 64 || v.Significand() == 0) return 0;
-  // An unnormal is taken at its value; every other v here is normal.
-  const int shift = std::countl_zero(v.Significand());
-  const core::Unpacked product = core::RoundSignificand(
-      core::Multiply({v.BiasedExponent() - shift, v.Significand() << shift},
-                     core::UnpackNormal(PowersOfTen1[17])));
+  if (v.exponent < kBias - 64) return 0;
+  const core::Unpacked product =
+      core::RoundSignificand(core::Multiply(v, core::UnpackNormal(PowersOfTen1[17])));
   // The product lies below 16 * 10^17 < 2^61, so at least three of its bits
   // are fraction; more than 64 of them make it less than one half. (The
   // lower bound of 1 only keeps a call outside the domain defined.)
@@ -81,83 +119,237 @@ uint64_t DigitInteger(Extended v) {
   return core::RoundToIntegerBits(product.significand, std::max(fractionBits, 1));
 }
 
+// The same for any 0 <= v < 16: an unnormal is taken at its value.
+uint64_t DigitInteger(Extended v) {
+  if (v.Significand() == 0) return 0;
+  const int shift = std::countl_zero(v.Significand());
+  return DigitIntegerOf({v.BiasedExponent() - shift, v.Significand() << shift});
+}
+
+// ScaleToDecimal's passes on a normal value, which it leaves in [1, 16);
+// returns the sum of the passes' decimal exponents. Each pass ends near 1 and
+// its steps lie between its start and its end, all normal, where the steps
+// on the unpacked value round as the operators do.
+VETSI_INLINE int32_t ScalePasses(core::Unpacked& x) {
+  int32_t exponent = 0;
+  for (int32_t k; (k = EstimateDecimalExponent(x.exponent - kBias)) != 0;) {
+    exponent += k;
+    x = steps::ScaleSteps(x, -k);
+  }
+  return exponent;
+}
+
+// The digit integer of a magnitude by the steps, scaled (when `scale`) by
+// ScaleToDecimal's passes, and the decimal exponent of the scaling.
+struct StepDigits {
+  uint64_t m;
+  int32_t exponent;
+};
+StepDigits DigitsBySteps(Extended magnitude, bool scale) {
+  if (core::IsNormal(magnitude)) {
+    core::Unpacked x = core::UnpackNormal(magnitude);
+    const int32_t exponent = scale ? ScalePasses(x) : 0;
+    return {DigitIntegerOf(x), exponent};
+  }
+  const DecimalScale scaled = scale ? ScaleToDecimal(magnitude) : DecimalScale{0, magnitude};
+  return {DigitInteger(scaled.scaled), scaled.exponent};
+}
+
 // The length of a digit integer's digit string.
 int DigitCount(uint64_t m) { return m >= kTenTo18 ? 19 : 18; }
 
-// Writes the digit string of m rounded half up to `shown` digits (extended
-// with zeros when it is shorter) at work + 1; work[0] is a spare position for
-// a carry out of the first digit, and `work` has room for 20 characters at
-// least. Returns true when that carry happened: then the shown digits start
-// at work[0] ("1" and zeros), otherwise at work[1]. The digits after the first
-// one not shown are not needed, and may be left unwritten.
-bool WriteRoundedDigits(uint64_t m, int shown, char* work) {
-  const int count = DigitCount(m);
-  work[0] = '0';
-  WriteDigitString(m, shown + 1, work + 1);
-  if (shown >= count) {
-    if (shown > 19) std::memset(work + 20, '0', static_cast<size_t>(shown - 19));
-    return false;
-  }
-  // Half up: the first digit not shown decides; a carry runs through nines.
-  work[shown] = static_cast<char>(work[shown] + (work[shown + 1] >= '5' ? 1 : 0));
-  for (int j = shown; work[j] > '9'; --j) {
-    work[j] = '0';
-    ++work[j - 1];
-  }
-  return work[0] != '0';
+// The digits a text shows: `value` written with `count` digits (leading
+// zeros kept), then `zeros` digits "0".
+struct ShownDigits {
+  uint64_t value;
+  int count;
+  int zeros;
+};
+
+// The digit string of m (its `length` digits) rounded half up to `shown`
+// digits, or extended with zeros to them. Rounding the string half up is
+// rounding m to a multiple of 10^j half up, j the digits not shown: the first
+// of them is 5 or more exactly when the rest of m is at least 5 * 10^(j - 1).
+// A carry out of the first digit gives 10^shown: one digit more.
+ShownDigits RoundShown(uint64_t m, int length, int shown) {
+  if (shown >= length) return {m, length, shown - length};
+  const int j = length - shown;
+  const uint64_t value = DivideByPowerOfTen(m + kPowersOfTen[j] / 2, j);
+  return {value, shown + (value == kPowersOfTen[shown] ? 1 : 0), 0};
 }
 
-int PadAndCopy(int32_t width, const char* text, int length, char* out) {
+// The `count` digits of `value` (leading zeros kept) before `end`, where the
+// buffer has room for 24 characters: eight at a time from the right, and the
+// last four or fewer by pairs, which short strings (the two or three digits of
+// a scientific text) are all of. Returns where the digits start.
+VETSI_INLINE char* WriteDigitsBefore(uint64_t value, int count, char* end) {
+  assert(count >= 1 && count <= 20);
+  char* p = end;
+  for (; count - (end - p) > 4; p -= 8) {
+    const uint64_t bytes = EightDigitBytes(static_cast<uint32_t>(value % 100000000));
+    std::memcpy(p - 8, &bytes, 8);
+    value /= 100000000;
+  }
+  if (end - p < count) {
+    std::memcpy(p - 4, kDigitPairs + 2 * (value / 100), 2);
+    std::memcpy(p - 2, kDigitPairs + 2 * (value % 100), 2);
+  }
+  return end - count;
+}
+
+// A run of text copied into the field. Where the field has room past the
+// run, a block of fixed size, cheaper than a call, copies it: the bytes past
+// the run belong to no text yet and are written over or left. `from` must be
+// readable for 16 bytes.
+char* CopyRun(char* to, const char* from, int length, const char* fieldEnd) {
+  if (length <= 16 && fieldEnd - to >= 16) {
+    std::memcpy(to, from, 16);
+  } else {
+    std::memcpy(to, from, static_cast<size_t>(length));
+  }
+  return to + length;
+}
+
+// The blanks that right-align a text of `length` characters in `width`;
+// returns where the text goes. The blanks come first in the field, which has
+// room for FormatRealMaxLength characters: a short run is a store of fixed
+// size.
+char* PadLeft(int32_t width, int length, char* out) {
   const int blanks = std::max(0, width - length);
-  std::memset(out, ' ', static_cast<size_t>(blanks));
-  std::memcpy(out + blanks, text, static_cast<size_t>(length));
-  return blanks + length;
+  if (blanks <= 16) {
+    std::memset(out, ' ', 16);
+  } else {
+    std::memset(out, ' ', static_cast<size_t>(blanks));
+  }
+  return out + blanks;
 }
 
 int FormatSpecial(int32_t width, Extended value, char* out) {
   const char* text = value.Significand() != 0x8000000000000000u ? "Nan"
                      : value.SignBit()                          ? "-Inf"
                                                                 : "+Inf";
-  return PadAndCopy(width, text, static_cast<int>(std::strlen(text)), out);
+  const int length = static_cast<int>(std::strlen(text));
+  char* p = PadLeft(width, length, out);
+  std::memcpy(p, text, static_cast<size_t>(length));
+  return static_cast<int>(p + length - out);
 }
 
-int FormatFixed(int32_t width, int32_t decimals, bool negative, DecimalScale scale, char* out) {
-  const uint64_t m = DigitInteger(scale.scaled);
-  int integerDigits = scale.exponent + 1 + (DigitCount(m) - 18);
-  char work[FormatRealMaxLength + 2];  // no more than 253 digits and the spare
-  const bool carried = WriteRoundedDigits(m, integerDigits + decimals, work);
-  const char* digits = carried ? work : work + 1;
-  if (carried) ++integerDigits;
-  const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
-  char* p = out;
-  if (width > need) {
-    std::memset(p, ' ', static_cast<size_t>(width - need));
-    p += width - need;
+// 5^0 to 5^27, all that fit in 63 bits.
+constexpr auto kPowersOfFive = [] {
+  std::array<uint64_t, 28> powers{};
+  powers[0] = 1;
+  for (size_t j = 1; j < powers.size(); ++j) powers[j] = powers[j - 1] * 5;
+  return powers;
+}();
+
+// The decimal exponents k for which ShownByExactProduct can stand in for the
+// steps: 10^(17 - k) is 5^(17 - k), below 2^63, times a power of two.
+constexpr int32_t kExactLowest = -10, kExactHighest = 17;
+
+// floor(x * 10^(17 - k)), exact, for a normal x = S * 2^(e - 63) and k within
+// the exact range: S * 5^(17 - k), below 2^127, shifted right by
+// 63 - e - (17 - k). UINT64_MAX stands for 2^64 and above.
+uint64_t ExactScaledFloor(core::Unpacked x, int32_t k) {
+  assert(k >= kExactLowest && k <= kExactHighest && (x.significand >> 63) != 0);
+  const wide::U128 product =
+      wide::Multiply(x.significand, kPowersOfFive[static_cast<size_t>(17 - k)]);
+  const int32_t shift = 46 + k - (x.exponent - kBias);
+  assert(shift >= 1);  // the callers' k make x * 10^(17 - k) below 2^63
+  if (shift >= 128) return 0;
+  if (shift >= 64) return product.hi >> (shift - 64);
+  if ((product.hi >> shift) != 0) return UINT64_MAX;
+  return (product.hi << (64 - shift)) | (product.lo >> shift);
+}
+
+// The steps' estimate overshoots log10 2 nowhere in the exact range: for
+// every binary exponent e that estimates a k there, 10^k <= 2^e, so that a
+// value of exponent e scaled by 10^-k is at least 1.
+constexpr bool EstimateBelowLog2Of10Within(int32_t lowest, int32_t highest) {
+  for (int32_t e = lowest; e <= highest; ++e) {
+    const int32_t k = EstimateDecimalExponent(e);
+    // 10^k <= 2^e, as 5^k <= 2^(e - k) or 2^(k - e) <= 5^-k.
+    const bool below =
+        k >= 0 ? (e - k < 63 && kPowersOfFive[static_cast<size_t>(k)] <= (uint64_t{1} << (e - k)))
+               : (k - e < 63 && (uint64_t{1} << (k - e)) <= kPowersOfFive[static_cast<size_t>(-k)]);
+    if (!below) return false;
   }
+  return true;
+}
+static_assert(EstimateDecimalExponent(-33) == kExactLowest &&
+              EstimateDecimalExponent(-34) < kExactLowest &&
+              EstimateDecimalExponent(59) == kExactHighest &&
+              EstimateDecimalExponent(60) > kExactHighest && EstimateBelowLog2Of10Within(-33, 59));
+
+// The shown digits of a normal magnitude x straight from the exact product
+// y = x * 10^(17 - k), where they are certain, instead of the steps: k is
+// the decimal exponent of a scaling of one pass (0: none), and
+// `shownFor(length)` the count of digits shown for a digit string of that
+// length. False where the steps must decide.
+//
+// The steps: q = x / 10^k rounded to 64 bits (one division by the exact table
+// entry; for k < 0 one product by 10^-k; for k = 0 no step), p = q * 10^17
+// rounded to 64 bits, m = p rounded to an integer. Each 64-bit rounding is
+// off by at most 2^-64 of its result, so |p - y| <= y (2^-63 + 2^-128): for
+// y < 16 * 10^17 below 0.174, and m, within 0.674 of y, is Y = floor(y) or
+// Y + 1. The bound excludes a second pass too: Y < 16 * 10^17 - 1 keeps
+// x / 10^k below 16 - 2^-61, so q < 16 (a margin wider than needed: where
+// x / 10^k rounds up to 16, the second pass shows "16" and zeros, the same
+// text); and where a pass scales, q >= 1 since 10^k <= 2^e <= x, above. The
+// shown digits are floor((m + 10^j / 2) / 10^j), j the digits not shown, the
+// same for Y and Y + 1 unless Y + 1 + 10^j / 2 is a multiple of 10^j. The
+// length of m is taken as Y's: only for Y + 1 = 10^18 could it be one more,
+// and then both show "1" and zeros at the same place, as long as the
+// shorter has j >= 1.
+template <typename ShownFor>
+bool ShownByExactProduct(core::Unpacked x, int32_t k, ShownFor shownFor, ShownDigits& shown,
+                         int& length) {
+  constexpr uint64_t kSixteenTimesTenTo17 = 16 * (kTenTo18 / 10);
+  const uint64_t y = ExactScaledFloor(x, k);
+  if (y >= kSixteenTimesTenTo17 - 1) return false;
+  length = DigitCount(y);
+  const int shownDigits = shownFor(length);
+  const int j = length - shownDigits;
+  if (j < 1 || j > kLargestDivisorPower) return false;
+  const uint64_t above = y + 1 + kPowersOfTen[static_cast<size_t>(j)] / 2;
+  const uint64_t value = DivideByPowerOfTen(above, j);
+  if (value * kPowersOfTen[static_cast<size_t>(j)] == above) return false;
+  shown = {value, shownDigits + (value == kPowersOfTen[static_cast<size_t>(shownDigits)] ? 1 : 0),
+           0};
+  return true;
+}
+
+// Room for the shown digits of a text: 24 before the digit string's end
+// (three groups of eight), then up to FormatRealMaxLength zeros, then a block
+// that CopyRun may read.
+using DigitBuffer = char[24 + FormatRealMaxLength + 16];
+
+int LayOutFixed(int32_t width, int32_t decimals, bool negative, ShownDigits shown, char* out) {
+  DigitBuffer buffer;
+  const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
+  std::memset(buffer + 24, '0', 16);
+  if (shown.zeros > 16) std::memset(buffer + 24, '0', static_cast<size_t>(shown.zeros));
+  // A carry may have added a digit in front: the integer part takes it.
+  const int integerDigits = shown.count + shown.zeros - decimals;
+  const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
+  const char* fieldEnd = out + FormatRealMaxLength;
+  char* p = PadLeft(width, need, out);
   if (negative) *p++ = '-';
-  std::memcpy(p, digits, static_cast<size_t>(integerDigits));
-  p += integerDigits;
+  p = CopyRun(p, digits, integerDigits, fieldEnd);
   if (decimals > 0) {
     *p++ = '.';
-    std::memcpy(p, digits + integerDigits, static_cast<size_t>(decimals));
-    p += decimals;
+    p = CopyRun(p, digits + integerDigits, decimals, fieldEnd);
   }
   return static_cast<int>(p - out);
 }
 
-int FormatScientific(int32_t width, bool negative, DecimalScale scale, char* out) {
-  const int shown = std::clamp(width - 8, 2, 18);
-  const uint64_t m = DigitInteger(scale.scaled);
-  int exponent = scale.exponent + (DigitCount(m) - 18);
-  char work[20];
-  const bool carried = WriteRoundedDigits(m, shown, work);
-  const char* digits = carried ? work : work + 1;
-  if (carried) ++exponent;
-  char* p = out;
-  if (width - shown - 8 > 0) {
-    std::memset(p, ' ', static_cast<size_t>(width - shown - 8));
-    p += width - shown - 8;
-  }
+// `exponent` belongs to a digit string of 18 digits; a carry gives "1" and
+// zeros, one place up.
+int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits shown,
+                     int32_t exponent, char* out) {
+  exponent += shown.count - shownDigits;
+  char buffer[24 + 24];  // 19 digits at most, and the 17 read after the first
+  const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
+  char* p = PadLeft(width, shownDigits + 8, out);
   *p++ = negative ? '-' : ' ';  // the sign position is always there
   *p++ = digits[0];
   *p++ = '.';
@@ -166,13 +358,56 @@ int FormatScientific(int32_t width, bool negative, DecimalScale scale, char* out
   // 255 characters: either there are no blanks, or there are width - 26 and
   // it ends at width - 6.
   std::memcpy(p, digits + 1, 17);
-  p += shown - 1;
+  p += shownDigits - 1;
   *p++ = 'E';
   *p++ = exponent < 0 ? '-' : '+';
   const int magnitude = exponent < 0 ? -exponent : exponent;  // below 10^4 in this format
   std::memcpy(p, kDigitPairs + 2 * (magnitude / 100), 2);
   std::memcpy(p + 2, kDigitPairs + 2 * (magnitude % 100), 2);
   return static_cast<int>(p + 4 - out);
+}
+
+int FormatScientificBySteps(int32_t width, bool negative, StepDigits digits, char* out) {
+  const int shownDigits = std::clamp(width - 8, 2, 18);
+  const int length = DigitCount(digits.m);
+  return LayOutScientific(width, negative, shownDigits, RoundShown(digits.m, length, shownDigits),
+                          digits.exponent + (length - 18), out);
+}
+
+int FormatScientific(int32_t width, bool negative, Extended magnitude, char* out) {
+  const int shownDigits = std::clamp(width - 8, 2, 18);
+  if (core::IsNormal(magnitude)) {
+    const int32_t k = EstimateDecimalExponent(magnitude.BiasedExponent() - kBias);
+    const auto shownFor = [&](int) { return shownDigits; };
+    ShownDigits shown;
+    int length;
+    if (k >= kExactLowest && k <= kExactHighest &&
+        ShownByExactProduct(core::UnpackNormal(magnitude), k, shownFor, shown, length)) {
+      return LayOutScientific(width, negative, shownDigits, shown, k + (length - 18), out);
+    }
+  }
+  return FormatScientificBySteps(width, negative, DigitsBySteps(magnitude, true), out);
+}
+
+int FormatFixed(int32_t width, int32_t decimals, bool negative, Extended magnitude, int32_t k,
+                char* out) {
+  // k is the decimal exponent of the scaling's first pass (0 for a magnitude
+  // below ten, which is not scaled). Where the exact product stands in, no
+  // second pass follows, so k is the text's decimal exponent.
+  const auto shownFor = [&](int length) { return k + 1 + (length - 18) + decimals; };
+  ShownDigits shown;
+  int length;
+  if (core::IsNormal(magnitude) && k <= kExactHighest &&
+      ShownByExactProduct(core::UnpackNormal(magnitude), k, shownFor, shown, length)) {
+    return LayOutFixed(width, decimals, negative, shown, out);
+  }
+  const StepDigits digits = DigitsBySteps(magnitude, k != 0);
+  if (digits.exponent > kLargestFixedExponent) {
+    return FormatScientificBySteps(width, negative, digits, out);
+  }
+  length = DigitCount(digits.m);
+  shown = RoundShown(digits.m, length, digits.exponent + 1 + (length - 18) + decimals);
+  return LayOutFixed(width, decimals, negative, shown, out);
 }
 
 bool BelowTen(Extended magnitude) {
@@ -184,28 +419,16 @@ bool BelowTen(Extended magnitude) {
 
 DecimalScale ScaleToDecimal(Extended magnitude) {
   assert(!magnitude.SignBit() && magnitude.BiasedExponent() != core::kMaxExponent);
-  // The binary exponent times 19728/65536 (just below log10 2) estimates the
-  // decimal exponent; this factor, not log10 2, decides how many scaling steps
-  // the value goes through, and so its last digits.
-  const auto estimate = [](int32_t biasedExponent) {
-    return ((biasedExponent - kBias) * 19728) >> 16;  // arithmetic: floors
-  };
   DecimalScale result{0, magnitude};
   if (magnitude.IsZero()) return result;
   if (!core::IsNormal(magnitude)) {
     // A denormal (exponent field 0, read as -16383): the first pass, by the
     // operators, makes it a normal value near 1.
-    result.exponent = estimate(magnitude.BiasedExponent());
+    result.exponent = EstimateDecimalExponent(magnitude.BiasedExponent() - kBias);
     result.scaled = steps::Scale(magnitude, -result.exponent);
   }
-  // Normal values pass by pass on the unpacked value: each pass ends near 1
-  // and its steps lie between its start and its end, all normal, where the
-  // steps round as the operators do.
   core::Unpacked x{result.scaled.BiasedExponent(), result.scaled.Significand()};
-  for (int32_t k; (k = estimate(x.exponent)) != 0;) {
-    result.exponent += k;
-    x = steps::ScaleSteps(x, -k);
-  }
+  result.exponent += ScalePasses(x);
   result.scaled = core::Pack(false, x);
   return result;
 }
@@ -215,7 +438,9 @@ DigitString MakeDigits(Extended scaled) {
   const uint64_t m = DigitInteger(scaled);
   s.count = DigitCount(m);
   s.leadingOne = s.count == 19;
-  WriteDigitString(m, s.count, s.digits);
+  char buffer[24];
+  const char* digits = WriteDigitsBefore(m, s.count, buffer + 24);
+  std::memcpy(s.digits, digits, static_cast<size_t>(s.count));
   return s;
 }
 
@@ -227,15 +452,12 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
   const bool negative = value.SignBit();
   const Extended magnitude =
       Extended::FromBits(static_cast<uint16_t>(value.BiasedExponent()), value.Significand());
-  if (decimals < 0) return FormatScientific(width, negative, ScaleToDecimal(magnitude), out);
+  if (decimals < 0) return FormatScientific(width, negative, magnitude, out);
   decimals = std::min(decimals, FormatRealMaxDecimals);
   // Below ten the value itself is the scaled value: no scaling step rounds it.
-  const DecimalScale scale =
-      BelowTen(magnitude) ? DecimalScale{0, magnitude} : ScaleToDecimal(magnitude);
-  if (scale.exponent > kLargestFixedExponent) {
-    return FormatScientific(width, negative, scale, out);
-  }
-  return FormatFixed(width, decimals, negative, scale, out);
+  const int32_t k =
+      BelowTen(magnitude) ? 0 : EstimateDecimalExponent(magnitude.BiasedExponent() - kBias);
+  return FormatFixed(width, decimals, negative, magnitude, k, out);
 }
 
 std::string FormatReal(int32_t width, int32_t decimals, Extended value) {

@@ -2,9 +2,11 @@
 // the half-up rounding of the digit string, the caps and the special texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "vetsi/realtext.h"
@@ -117,6 +119,100 @@ TEST(FormatRealTest, ExtendedValuesBeyondTheDoubleRange) {
   const Extended smallestSubnormal = Extended::FromBits(0, 1);
   EXPECT_EQ(FormatReal(12, -1, smallestSubnormal), " 3.645E-4951");
   EXPECT_EQ(FormatReal(8, 3, smallestSubnormal), "   0.000");
+}
+
+// The text by the steps written out, from the public ScaleToDecimal and
+// MakeDigits: the digit string rounded half up as a string, then laid out.
+// Fixed notation for decimals >= 0 (magnitudes below 2^120), scientific
+// otherwise.
+std::string ByTheSteps(int32_t width, int32_t decimals, Extended x) {
+  const Extended magnitude =
+      Extended::FromBits(static_cast<uint16_t>(x.BiasedExponent()), x.Significand());
+  const bool fixed = decimals >= 0;
+  const DecimalScale scale = fixed && magnitude < Extended::FromDouble(10)
+                                 ? DecimalScale{0, magnitude}
+                                 : ScaleToDecimal(magnitude);
+  const DigitString s = MakeDigits(scale.scaled);
+  std::string digits(s.digits, static_cast<size_t>(s.count));
+  const int shown =
+      fixed ? scale.exponent + 1 + (s.count - 18) + decimals : std::clamp(width - 8, 2, 18);
+  bool carry = false;
+  if (static_cast<size_t>(shown) < digits.size()) {
+    carry = digits[static_cast<size_t>(shown)] >= '5';
+    digits.resize(static_cast<size_t>(shown));
+    for (size_t i = digits.size(); carry && i-- > 0;) {
+      carry = digits[i] == '9';
+      digits[i] = carry ? '0' : static_cast<char>(digits[i] + 1);
+    }
+    if (carry) digits = "1" + digits;
+  }
+  digits.resize(std::max(digits.size(), static_cast<size_t>(shown)), '0');
+  std::string text = x.SignBit() ? "-" : fixed ? "" : " ";
+  if (fixed) {
+    const size_t integer = digits.size() - static_cast<size_t>(decimals);
+    text.append(digits, 0, integer);
+    if (decimals > 0) text.append(".").append(digits, integer);
+  } else {
+    const int exponent = scale.exponent + (s.count - 18) + (carry ? 1 : 0);
+    const std::string magnitudeDigits = std::to_string(std::abs(exponent));
+    text.append(digits, 0, 1).append(".").append(digits, 1, static_cast<size_t>(shown - 1));
+    text.append(exponent < 0 ? "E-" : "E+").append(4 - magnitudeDigits.size(), '0');
+    text.append(magnitudeDigits);
+  }
+  return std::string(static_cast<size_t>(std::max(0, width - static_cast<int>(text.size()))), ' ') +
+         text;
+}
+
+// The shown digits come straight from the exact product x * 10^(17 - k) where
+// both integers next to it round to the same digits, and from the steps
+// elsewhere. Both against the steps written out, at the edges of the short
+// way: the digit integer just below 10^18, where its length is in doubt; a
+// first scaling pass that ends at 16 or rounds up to it, where a second one
+// follows; the decimal
+// exponents at both ends of the exact range; and, drawn at random, digit
+// integers one below a rounding boundary, where the digits are in doubt
+// (with 16 decimals below ten, every tenth value).
+TEST(FormatRealTest, ShownDigitsFollowTheSteps) {
+  const auto check = [](int32_t width, int32_t decimals, Extended x) {
+    ASSERT_EQ(FormatReal(width, decimals, x), ByTheSteps(width, decimals, x))
+        << width << ":" << decimals << " of " << std::hex << x.SignExponent() << ","
+        << x.Significand();
+  };
+  const std::vector<Extended> edges = {
+      Extended::FromBits(0x4002, 0x9FFFFFFFFFFFFFFF),  // 10 - 2^-60: 10^18 - 0.09
+      Extended::FromBits(0x4002, 0x9FFFFFFFFFFFFFF8),  // 10 - 2^-57: 10^18 - 0.69
+      Extended::FromDouble(16000),
+      Extended::FromDouble(16383.999),
+      Extended::FromDouble(159.99999999999997),
+      Extended::FromDouble(1.6e18),
+      Extended::FromDouble(std::nextafter(1.6e18, 0.0)),
+      Extended::FromDouble(1e18),
+      Extended::FromDouble(std::ldexp(1.0, 60)),
+      Extended::FromDouble(std::ldexp(1.0, 59)),
+      Extended::FromDouble(std::ldexp(1.0, -33)),
+      Extended::FromDouble(std::ldexp(1.0, -34)),
+      Extended::FromDouble(std::ldexp(1.9, -34)),
+      Extended::FromDouble(1e-10),
+  };
+  for (const Extended& x : edges) {
+    for (const int32_t decimals : {-1, 0, 3, 16, 17, 20}) {
+      for (const int32_t width : {0, 10, 26}) {
+        check(width, decimals, x);
+        check(width, decimals, -x);
+      }
+    }
+  }
+  std::mt19937_64 rng(2020);
+  for (int i = 0; i < 100000; ++i) {
+    const double below10 = 1 + static_cast<double>(rng() >> 11) * 0x1p-53 * 9;
+    check(0, 16, Extended::FromDouble(below10));
+    check(26, -1, Extended::FromDouble(below10 + 6));  // 18 of 19 digits shown
+    const double anywhere = std::ldexp(1 + static_cast<double>(rng() >> 11) * 0x1p-53,
+                                       static_cast<int>(rng() % 110) - 45);
+    check(static_cast<int32_t>(rng() % 30), static_cast<int32_t>(rng() % 22) - 1,
+          Extended::FromDouble(anywhere));
+    check(8, 3, Extended::FromDouble(static_cast<double>(rng() % 10000000) / 100));
+  }
 }
 
 TEST(MakeDigitsTest, TheDigitIntegerAndItsLeadingOne) {
