@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
 #include "core.h"
+#include "decimal_steps.h"
 #include "powers_of_ten.h"
 #include "scale_steps.h"
 #include "vetsi/realtext.h"
@@ -70,9 +73,9 @@ uint64_t DigitInteger(Extended v) {
   if (v.BiasedExponent() < kBias - 64 || v.Significand() == 0) return 0;
   // An unnormal is taken at its value; every other v here is normal.
   const int shift = std::countl_zero(v.Significand());
-  const core::Unpacked product = core::RoundSignificand(
-      core::Multiply({v.BiasedExponent() - shift, v.Significand() << shift},
-                     core::UnpackNormal(PowersOfTen1[17])));
+  const core::Unpacked product =
+      core::RoundSignificand(core::Multiply({v.BiasedExponent() - shift, v.Significand() << shift},
+                                            core::UnpackNormal(PowersOfTen1[17])));
   // The product lies below 16 * 10^17 < 2^61, so at least three of its bits
   // are fraction; more than 64 of them make it less than one half. (The
   // lower bound of 1 only keeps a call outside the domain defined.)
@@ -236,6 +239,25 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
     return FormatScientific(width, negative, scale, out);
   }
   return FormatFixed(width, decimals, negative, scale, out);
+}
+
+std::to_chars_result to_chars(char* first, char* last, Extended value, int width,
+                              int decimals) noexcept {
+  // With room for the longest text it is written in place; otherwise it is
+  // made aside and copied when it fits.
+  if (last - first >= FormatRealMaxLength) {
+    return {first + FormatReal(width, decimals, value, first), std::errc()};
+  }
+  char text[FormatRealMaxLength];
+  const int length = FormatReal(width, decimals, value, text);
+  if (last - first < length) return {last, std::errc::value_too_large};
+  std::memcpy(first, text, static_cast<size_t>(length));
+  return {first + length, std::errc()};
+}
+
+std::to_chars_result to_chars(char* first, char* last, double value, int width,
+                              int decimals) noexcept {
+  return to_chars(first, last, Extended::FromDouble(value), width, decimals);
 }
 
 std::string FormatReal(int32_t width, int32_t decimals, Extended value) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "decimal_steps.h"
 #include "vetsi/realtext.h"
 
 namespace vetsi {
