@@ -12,7 +12,7 @@
 //   #include <vetsi/realtext.h>
 //
 //   #include <cstdio>
-//   #include <system_error>
+//   #include <exception>
 //
 //   int main() {
 //     const char text[] = "2e126 rest";
@@ -21,8 +21,13 @@
 //     if (error != std::errc()) return 1;  // invalid_argument or result_out_of_range
 //     char field[16];
 //     const auto written = vetsi::to_chars(field, field + sizeof field, value, 0, -1);
-//     std::printf("%.*s, then \"%s\"\n", static_cast<int>(written.ptr - field), field, end);
-//   }                                       // prints " 2.0E+0126, then " rest""
+//     std::printf("[%.*s] [%s]\n", static_cast<int>(written.ptr - field), field, end);
+//     try {  // prints "[ 2.0E+0126] [ rest]"
+//       vetsi::ParseRealTextToDouble("1e400");
+//     } catch (const std::exception& e) {
+//       std::printf("%s\n", e.what());  // prints "Floating point overflow"
+//     }
+//   }
 #pragma once
 
 #include <charconv>
