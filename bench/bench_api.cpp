@@ -47,11 +47,12 @@ std::vector<std::string> Texts(Set set) {
   return texts;
 }
 
-// The doubles of a set's texts, for the writers.
-std::vector<double> Values(Set set) {
-  std::vector<double> values;
-  for (const std::string& text : Texts(set))
-    values.push_back(vetsi::ParseRealTextToDouble(text).value);
+// The values of a set's texts, widened from their doubles, for the writers.
+std::vector<vetsi::Extended> Values(Set set) {
+  std::vector<vetsi::Extended> values;
+  for (const std::string& text : Texts(set)) {
+    values.push_back(vetsi::Extended::FromDouble(vetsi::ParseRealTextToDouble(text).value));
+  }
   return values;
 }
 
@@ -79,13 +80,12 @@ void BM_FromChars(benchmark::State& state) {
 
 // The dialogue's field (8, 3) and the shortest scientific one (0, -1).
 void BM_FormatRealIntoBuffer(benchmark::State& state) {
-  const std::vector<double> values = Values(static_cast<Set>(state.range(0)));
+  const std::vector<vetsi::Extended> values = Values(static_cast<Set>(state.range(0)));
   const int decimals = static_cast<int>(state.range(1));
   char text[vetsi::FormatRealMaxLength];
   for (auto _ : state) {
-    for (double v : values) {
-      benchmark::DoNotOptimize(
-          vetsi::FormatReal(8, decimals, vetsi::Extended::FromDouble(v), text));
+    for (vetsi::Extended v : values) {
+      benchmark::DoNotOptimize(vetsi::FormatReal(8, decimals, v, text));
       benchmark::ClobberMemory();
     }
   }
@@ -93,11 +93,11 @@ void BM_FormatRealIntoBuffer(benchmark::State& state) {
 }
 
 void BM_ToChars(benchmark::State& state) {
-  const std::vector<double> values = Values(static_cast<Set>(state.range(0)));
+  const std::vector<vetsi::Extended> values = Values(static_cast<Set>(state.range(0)));
   const int decimals = static_cast<int>(state.range(1));
   char text[vetsi::FormatRealMaxLength];
   for (auto _ : state) {
-    for (double v : values) {
+    for (vetsi::Extended v : values) {
       benchmark::DoNotOptimize(vetsi::to_chars(text, text + sizeof text, v, 8, decimals));
       benchmark::ClobberMemory();
     }

@@ -167,10 +167,12 @@ VETSI_REALTEXT_API std::from_chars_result from_chars(const char* first, const ch
                                                      double& value) noexcept;
 VETSI_REALTEXT_API std::from_chars_result from_chars(const char* first, const char* last,
                                                      Extended& value) noexcept;
-VETSI_REALTEXT_API std::to_chars_result to_chars(char* first, char* last, double value, int width,
-                                                 int decimals) noexcept;
-VETSI_REALTEXT_API std::to_chars_result to_chars(char* first, char* last, Extended value, int width,
-                                                 int decimals) noexcept;
+// (Defined at the end of this header, inline: with room for the longest text
+// the call is FormatReal's own.)
+inline std::to_chars_result to_chars(char* first, char* last, Extended value, int width,
+                                     int decimals) noexcept;
+inline std::to_chars_result to_chars(char* first, char* last, double value, int width,
+                                     int decimals) noexcept;
 
 // ---------------------------------------------------------------------------
 // Reading and writing whole texts, raising the library's errors.
@@ -225,5 +227,25 @@ VETSI_REALTEXT_API std::string FormatReal(int32_t width, int32_t decimals, doubl
 // Writes the text into `out` (room for FormatRealMaxLength characters) and
 // returns its length; allocates nothing.
 VETSI_REALTEXT_API int FormatReal(int32_t width, int32_t decimals, Extended value, char* out);
+
+namespace detail {
+// to_chars into a range with less room than the longest text: the text is
+// made aside and copied when it fits.
+VETSI_REALTEXT_API std::to_chars_result ToCharsAside(char* first, char* last, Extended value,
+                                                     int width, int decimals) noexcept;
+}  // namespace detail
+
+std::to_chars_result to_chars(char* first, char* last, Extended value, int width,
+                              int decimals) noexcept {
+  if (last - first >= FormatRealMaxLength) {
+    return {first + FormatReal(width, decimals, value, first), std::errc()};
+  }
+  return detail::ToCharsAside(first, last, value, width, decimals);
+}
+
+std::to_chars_result to_chars(char* first, char* last, double value, int width,
+                              int decimals) noexcept {
+  return to_chars(first, last, Extended::FromDouble(value), width, decimals);
+}
 
 }  // namespace vetsi

@@ -241,13 +241,10 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
   return FormatFixed(width, decimals, negative, scale, out);
 }
 
-std::to_chars_result to_chars(char* first, char* last, Extended value, int width,
-                              int decimals) noexcept {
-  // With room for the longest text it is written in place; otherwise it is
-  // made aside and copied when it fits.
-  if (last - first >= FormatRealMaxLength) {
-    return {first + FormatReal(width, decimals, value, first), std::errc()};
-  }
+namespace detail {
+
+std::to_chars_result ToCharsAside(char* first, char* last, Extended value, int width,
+                                  int decimals) noexcept {
   char text[FormatRealMaxLength];
   const int length = FormatReal(width, decimals, value, text);
   if (last - first < length) return {last, std::errc::value_too_large};
@@ -255,10 +252,7 @@ std::to_chars_result to_chars(char* first, char* last, Extended value, int width
   return {first + length, std::errc()};
 }
 
-std::to_chars_result to_chars(char* first, char* last, double value, int width,
-                              int decimals) noexcept {
-  return to_chars(first, last, Extended::FromDouble(value), width, decimals);
-}
+}  // namespace detail
 
 std::string FormatReal(int32_t width, int32_t decimals, Extended value) {
   char text[FormatRealMaxLength];
