@@ -230,13 +230,6 @@ VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan
   scan.stop = p;
 }
 
-// The 1-based position at which a text breaks the syntax; 0 when the whole
-// text is a number.
-template <typename Unit>
-int RejectionPosition(const Unit* text, const Unit* end, const Scan<Unit>& scan) {
-  return scan.numberEnd == end ? 0 : static_cast<int>(scan.stop - text) + 1;
-}
-
 // A conversion's value, or `overflow` where the throwing calls raise
 // EOverflow (the value is then not set).
 template <typename T>
@@ -265,7 +258,7 @@ Outcome<Extended> ValueOf(const Accumulator& digits, int64_t exponent, bool nega
 
 // The digits of a number as one whole number.
 template <typename Unit>
-Accumulator DigitsOf(const Scan<Unit>& scan) {
+VETSI_INLINE Accumulator DigitsOf(const Scan<Unit>& scan) {
   return scan.manyDigits ? AccumulateDigits(scan.digits, scan.digitsEnd)
                          : Accumulator(scan.integer);
 }
@@ -362,22 +355,36 @@ VETSI_INLINE Outcome<double> NumberToDouble(const Scan<Unit>& scan) {
 }
 
 // The accumulator of a rejected text: its digits as one whole number,
-// neither scaled nor signed. No rejected text raises: digits beyond the range
-// give an infinity.
+// neither scaled nor signed, and the 1-based position of the unit at which it
+// breaks the syntax. No rejected text raises: digits beyond the range give an
+// infinity. Out of line, with its arguments in registers, so that the scan
+// stays out of memory.
 template <typename Unit>
-Extended RejectedDigits(const Scan<Unit>& scan) {
-  return DigitsOf(scan).Value();
+VETSI_NOINLINE ParsedReal Rejected(const Unit* text, const Unit* digits, const Unit* digitsEnd,
+                                   const Unit* stop) {
+  return {AccumulateDigits(digits, digitsEnd).Value(), static_cast<int>(stop - text) + 1};
 }
 
 template <typename Unit>
 ParsedReal ParseUnits(const Unit* text, size_t length) {
   Scan<Unit> scan;
   ScanNumber(text, text + length, scan);
-  const int position = RejectionPosition(text, text + length, scan);
-  if (position != 0) return {RejectedDigits(scan), position};
+  if (scan.numberEnd != text + length) {
+    return Rejected(text, scan.digits, scan.digitsEnd, scan.stop);
+  }
   const Outcome<Extended> value = ValueOf(DigitsOf(scan), scan.exponent, scan.negative);
   if (value.overflow) core::RaiseOverflow();
   return {value.value, 0};
+}
+
+// The same as a double: one beyond the double range is an infinity.
+template <typename Unit>
+VETSI_NOINLINE ParsedDouble RejectedToDouble(const Unit* text, const Unit* digits,
+                                             const Unit* digitsEnd, const Unit* stop) {
+  const ParsedReal rejected = Rejected(text, digits, digitsEnd, stop);
+  const core::StoredDouble stored = core::StoreDouble(rejected.value);
+  return {stored.overflow ? std::numeric_limits<double>::infinity() : stored.value,
+          rejected.position};
 }
 
 template <typename Unit>
@@ -389,9 +396,7 @@ VETSI_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
     if (value.overflow) core::RaiseOverflow();
     return {value.value, 0};
   }
-  const core::StoredDouble stored = core::StoreDouble(RejectedDigits(scan));
-  return {stored.overflow ? std::numeric_limits<double>::infinity() : stored.value,
-          RejectionPosition(text, text + length, scan)};
+  return RejectedToDouble(text, scan.digits, scan.digitsEnd, scan.stop);
 }
 
 // The longest number at the start of [first, last), as <charconv> reads it.
