@@ -140,10 +140,13 @@ struct Scan {
   // Written minus fraction digits (the written one saturated); only the
   // fraction digits when the exponent part is not complete.
   int64_t exponent = 0;
-  // The end of the longest start of the text that is a number (null when no
-  // start of it is), and the unit at which the text breaks the syntax (its
-  // end when it does not).
+  // The end of the longest start of the text that is a number: null when the
+  // text ends after its spaces and sign. Where the sign is followed by
+  // neither a digit, nor a point, nor a complete exponent part, it ends where
+  // the digits would start, and is no number (HasNumber); the text goes on
+  // there, so that is never the whole text.
   const Unit* numberEnd = nullptr;
+  // The unit at which the text breaks the syntax; its end when it does not.
   const Unit* stop = nullptr;
 };
 
@@ -209,7 +212,7 @@ VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan
   scan.integer = n;
   scan.manyDigits = digitCount > 19;
   scan.exponent = -fractionCount;
-  if (p != scan.digits) scan.numberEnd = p;
+  scan.numberEnd = p;
   if (p != end && (*p == Unit('e') || *p == Unit('E'))) {
     ++p;
     bool exponentNegative = false;
@@ -228,6 +231,12 @@ VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan
     scan.numberEnd = p;
   }
   scan.stop = p;
+}
+
+// Whether the text starts with a number.
+template <typename Unit>
+VETSI_INLINE bool HasNumber(const Scan<Unit>& scan) {
+  return scan.numberEnd != nullptr && scan.numberEnd != scan.digits;
 }
 
 // A conversion's value, or `overflow` where the throwing calls raise
@@ -320,8 +329,9 @@ VETSI_INLINE Stored IntegerScaledToDouble(uint64_t n, int64_t exponent, bool neg
   // extended range at some step or is a value that the store cannot take:
   // both overflow.
   const int32_t doubleExponent = core::DoubleExponent(x.exponent);
-  if (doubleExponent > 0x7FE) return Stored::kOverflow;
-  if (doubleExponent < 1) return Stored::kGeneral;
+  if (VETSI_UNLIKELY(static_cast<uint32_t>(doubleExponent - 1) >= 0x7FE)) {
+    return doubleExponent > 0 ? Stored::kOverflow : Stored::kGeneral;
+  }
   const uint64_t bits = core::RoundedDoubleBits(doubleExponent, x.significand);
   if (core::DoubleOverflows(bits)) return Stored::kOverflow;
   out = core::SignedDouble(negative, bits);
@@ -367,6 +377,9 @@ VETSI_NOINLINE ParsedReal Rejected(const Unit* text, const Unit* digits, const U
 
 template <typename Unit>
 ParsedReal ParseUnits(const Unit* text, size_t length) {
+  // Rejected at once: an empty text may have no address, and its end would
+  // then be the null that marks "no number".
+  if (length == 0) return {Extended(), 1};
   Scan<Unit> scan;
   ScanNumber(text, text + length, scan);
   if (scan.numberEnd != text + length) {
@@ -389,6 +402,9 @@ VETSI_NOINLINE ParsedDouble RejectedToDouble(const Unit* text, const Unit* digit
 
 template <typename Unit>
 VETSI_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
+  // Rejected at once: an empty text may have no address, and its end would
+  // then be the null that marks "no number".
+  if (VETSI_UNLIKELY(length == 0)) return {0, 1};
   Scan<Unit> scan;
   ScanNumber(text, text + length, scan);
   if (VETSI_LIKELY(scan.numberEnd == text + length)) {
@@ -406,7 +422,7 @@ VETSI_INLINE std::from_chars_result FromChars(const char* first, const char* las
   const auto* const text = reinterpret_cast<const unsigned char*>(first);
   Scan<unsigned char> scan;
   ScanNumber(text, text + (last - first), scan);
-  if (scan.numberEnd == nullptr) return {first, std::errc::invalid_argument};
+  if (!HasNumber(scan)) return {first, std::errc::invalid_argument};
   const char* const ptr = first + (scan.numberEnd - text);
   const Outcome<T> outcome = convert(scan);
   if (outcome.overflow) return {ptr, std::errc::result_out_of_range};

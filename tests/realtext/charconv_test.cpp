@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "realtext/charconv_check.h"
@@ -160,6 +161,16 @@ TEST(ThrowingReading, ARejectedTextNeverRaises) {
   EXPECT_EQ(beyondExtended.position, 5001);
   EXPECT_TRUE(beyondExtended.value.IsInfinity());
   EXPECT_FALSE(beyondExtended.value.SignBit());
+}
+
+TEST(ThrowingReading, AnEmptyViewWithoutAddressIsRejected) {
+  EXPECT_EQ(ParseRealText(std::string_view()).position, 1);
+  EXPECT_EQ(ParseRealText(std::u16string_view()).position, 1);
+  EXPECT_EQ(ParseRealTextToDouble(std::string_view()).position, 1);
+  EXPECT_EQ(ParseRealTextToDouble(std::u16string_view()).position, 1);
+  double value = 3;
+  EXPECT_EQ(from_chars(nullptr, nullptr, value).ec, std::errc::invalid_argument);
+  EXPECT_EQ(value, 3);
 }
 
 TEST(ThrowingReading, AnOverflowIsAStdException) {
