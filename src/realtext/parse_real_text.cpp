@@ -233,10 +233,11 @@ VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan
   scan.stop = p;
 }
 
-// Whether the text starts with a number.
+// Whether the text starts with a number: where it ends after its spaces and
+// sign, the digits' start is null as well.
 template <typename Unit>
 VETSI_INLINE bool HasNumber(const Scan<Unit>& scan) {
-  return scan.numberEnd != nullptr && scan.numberEnd != scan.digits;
+  return scan.numberEnd != scan.digits;
 }
 
 // A conversion's value, or `overflow` where the throwing calls raise
