@@ -60,12 +60,18 @@ class VETSI_REALTEXT_API Extended {
  public:
   constexpr Extended() = default;  // +0
 
+  // The value of an encoding: the 16-bit word of sign and exponent and the
+  // significand, as the ten bytes of a stored value hold them (the
+  // significand first, little-endian). SignExponent and Significand give
+  // them back.
   static constexpr Extended FromBits(uint16_t signExponent, uint64_t significand) {
     return Extended(signExponent, significand);
   }
   constexpr uint16_t SignExponent() const { return signExponent_; }
   constexpr uint64_t Significand() const { return significand_; }
 
+  // The fields and kinds of the encoding; a NaN is any significand other
+  // than the integer bit alone under the all-ones exponent.
   constexpr bool SignBit() const { return (signExponent_ & 0x8000) != 0; }
   constexpr int BiasedExponent() const { return signExponent_ & 0x7FFF; }
   constexpr bool IsZero() const { return BiasedExponent() == 0 && significand_ == 0; }
