@@ -25,8 +25,8 @@
 
 #include "console/console_stream.h"
 #include "dialogue/dialogue.h"
+#include "errors/error_kinds.h"
 #include "platform/memory_platform.h"
-#include "vetsi/errors.h"
 #include "vetsi/realtext.h"
 
 namespace {

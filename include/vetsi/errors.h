@@ -1,8 +1,20 @@
-// The tree of error kinds. Every error the program raises is a C++ exception
-// whose class mirrors its kind: a handler for a kind catches every kind below
-// it. The kinds themselves are data (name, parent, message) in one table; the
-// class tree is generated from that table, so a message or a parent changes in
-// one row, never in a class body.
+// The errors the conversion library raises. Each is a C++ exception whose
+// class mirrors its kind, and every kind derives from std::exception: catch
+// `const std::exception&` and `what()` gives the message, or catch a kind to
+// take it and every kind below it:
+//
+//   std::exception
+//     TObject                 the root of every error object
+//       Exception             every error with a message
+//         EExternal           errors of the arithmetic, with a fault record
+//           EMathError        every floating-point fault
+//             EInvalidOp      an operation on a NaN or an unsupported encoding
+//             EZeroDivide     a nonzero value divided by zero
+//             EOverflow       a result beyond the range of its format
+//
+// Reading raises only EOverflow; Extended's operators raise all three.
+// Programs built on the library may add kinds of their own below these
+// classes.
 #pragma once
 
 #include <cstdint>
@@ -10,122 +22,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "vetsi/export.h"
 
 namespace vetsi {
 
-enum class ErrorKind : uint8_t {
-  TObject,
-  Exception,
-  EHeapException,
-  EOutOfMemory,
-  EInvalidPointer,
-  EInOutError,
-  EExternal,
-  EExternalException,
-  EIntError,
-  EDivByZero,
-  ERangeError,
-  EIntOverflow,
-  EMathError,
-  EInvalidOp,
-  EZeroDivide,
-  EOverflow,
-  EUnderflow,
-  EAccessViolation,
-  EPrivilege,
-  EControlC,
-  EStackOverflow,
-  EInvalidCast,
-  EConvertError,
-  EVariantError,
-  EAssertionFailed,
-  EAbstractError,
-  EIntfCastError,
-  ESafecallException,
-  EMonitor,
-  EMonitorLockException,
-  ENoMonitorSupportException,
-};
-
-struct ErrorKindInfo {
-  ErrorKind kind;
-  std::string_view name;  // letter for letter, as the report prints it
-  ErrorKind parent;
-  // The message of an object of this kind. Empty for a base kind, which is
-  // never made itself; a template ("%x", "%s") for kinds whose message is
-  // formatted when the object is made.
-  std::string_view message;
-};
-
-// One row per kind, in the order of ErrorKind.
-inline constexpr ErrorKindInfo kErrorKinds[] = {
-    {ErrorKind::TObject, "TObject", ErrorKind::TObject, ""},
-    {ErrorKind::Exception, "Exception", ErrorKind::TObject, ""},
-    {ErrorKind::EHeapException, "EHeapException", ErrorKind::Exception, ""},
-    {ErrorKind::EOutOfMemory, "EOutOfMemory", ErrorKind::EHeapException, "Out of memory"},
-    {ErrorKind::EInvalidPointer, "EInvalidPointer", ErrorKind::EHeapException,
-     "Invalid pointer operation"},
-    // The message of an I/O error comes from the I/O error table.
-    {ErrorKind::EInOutError, "EInOutError", ErrorKind::Exception, "I/O error %d"},
-    {ErrorKind::EExternal, "EExternal", ErrorKind::Exception, ""},
-    {ErrorKind::EExternalException, "EExternalException", ErrorKind::EExternal,
-     "External exception %x"},
-    {ErrorKind::EIntError, "EIntError", ErrorKind::EExternal, ""},
-    {ErrorKind::EDivByZero, "EDivByZero", ErrorKind::EIntError, "Division by zero"},
-    {ErrorKind::ERangeError, "ERangeError", ErrorKind::EIntError, "Range check error"},
-    {ErrorKind::EIntOverflow, "EIntOverflow", ErrorKind::EIntError, "Integer overflow"},
-    {ErrorKind::EMathError, "EMathError", ErrorKind::EExternal, ""},
-    {ErrorKind::EInvalidOp, "EInvalidOp", ErrorKind::EMathError,
-     "Invalid floating point operation"},
-    {ErrorKind::EZeroDivide, "EZeroDivide", ErrorKind::EMathError,
-     "Floating point division by zero"},
-    {ErrorKind::EOverflow, "EOverflow", ErrorKind::EMathError, "Floating point overflow"},
-    {ErrorKind::EUnderflow, "EUnderflow", ErrorKind::EMathError, "Floating point underflow"},
-    // Formatted with the fault's addresses when the object is made.
-    {ErrorKind::EAccessViolation, "EAccessViolation", ErrorKind::EExternal, "Access violation"},
-    {ErrorKind::EPrivilege, "EPrivilege", ErrorKind::EExternal, "Privileged instruction"},
-    {ErrorKind::EControlC, "EControlC", ErrorKind::EExternal, "Control-C hit"},
-    {ErrorKind::EStackOverflow, "EStackOverflow", ErrorKind::EExternal, "Stack overflow"},
-    {ErrorKind::EInvalidCast, "EInvalidCast", ErrorKind::Exception, "Invalid class typecast"},
-    {ErrorKind::EConvertError, "EConvertError", ErrorKind::Exception,
-     "Format '%s' invalid or incompatible with argument"},
-    // The variant errors' six messages are chosen by reason.
-    {ErrorKind::EVariantError, "EVariantError", ErrorKind::Exception,
-     "Invalid variant type conversion"},
-    {ErrorKind::EAssertionFailed, "EAssertionFailed", ErrorKind::Exception, "Assertion failed"},
-    {ErrorKind::EAbstractError, "EAbstractError", ErrorKind::Exception, "Abstract Error"},
-    {ErrorKind::EIntfCastError, "EIntfCastError", ErrorKind::Exception, "Interface not supported"},
-    {ErrorKind::ESafecallException, "ESafecallException", ErrorKind::Exception,
-     "Exception in safecall method"},
-    {ErrorKind::EMonitor, "EMonitor", ErrorKind::Exception, ""},
-    {ErrorKind::EMonitorLockException, "EMonitorLockException", ErrorKind::EMonitor,
-     "Object lock not owned"},
-    {ErrorKind::ENoMonitorSupportException, "ENoMonitorSupportException", ErrorKind::EMonitor,
-     "Monitor support function not initialized"},
-};
-
-constexpr const ErrorKindInfo& KindInfo(ErrorKind kind) {
-  return kErrorKinds[static_cast<uint8_t>(kind)];
-}
-constexpr ErrorKind ParentOf(ErrorKind kind) { return KindInfo(kind).parent; }
-constexpr bool IsBaseKind(ErrorKind kind) { return KindInfo(kind).message.empty(); }
-// True when `kind` is `ancestor` or lies below it in the tree.
-constexpr bool DescendsFrom(ErrorKind kind, ErrorKind ancestor) {
-  for (;;) {
-    if (kind == ancestor) return true;
-    if (kind == ErrorKind::TObject) return false;
-    kind = ParentOf(kind);
-  }
-}
-
-// The root of every error object, also of objects outside the Exception tree.
-class VETSI_REALTEXT_API TObject {
+// The root of every error object. `what()` is std::exception's own for
+// objects that carry no message; every Exception gives its message.
+class VETSI_REALTEXT_API TObject : public std::exception {
  public:
-  virtual ~TObject() = default;
-  // The name of the object's most derived kind.
+  // The name of the object's most derived kind, such as "EOverflow".
   virtual std::string_view KindName() const = 0;
   // Throws a copy of the object as its most derived class, so that a handler
   // for any of its kinds catches it. The copy allocates nothing of its own.
@@ -133,7 +41,8 @@ class VETSI_REALTEXT_API TObject {
     ThrowCopy();
     std::terminate();  // not reached: ThrowCopy always throws
   }
-  // The code address at which the program raised the object (null when unknown).
+  // The code address at which a program raised the object; null when unknown
+  // (the library's own errors leave it null).
   const void* RaiseAddress() const { return raiseAddress_; }
   void SetRaiseAddress(const void* address) { raiseAddress_ = address; }
 
@@ -144,121 +53,88 @@ class VETSI_REALTEXT_API TObject {
   const void* raiseAddress_ = nullptr;
 };
 
-// The system's record of a processor fault, kept by the kinds below EExternal.
-struct ExceptionRecord {
-  uint32_t code = 0;
-  uintptr_t address = 0;  // the fault address
-  uintptr_t parameters[2] = {0, 0};
+// The name and message of a kind. A kind without a message is a base kind:
+// a class to catch, never made itself.
+struct KindText {
+  std::string_view name;  // letter for letter, as a report prints it
+  std::string_view message;
 };
 
-template <ErrorKind K>
-class VETSI_REALTEXT_API ErrorClass;
+// The library's kinds, one row each.
+namespace kinds {
+inline constexpr KindText kException{"Exception", ""};
+inline constexpr KindText kExternal{"EExternal", ""};
+inline constexpr KindText kMathError{"EMathError", ""};
+inline constexpr KindText kInvalidOp{"EInvalidOp", "Invalid floating point operation"};
+inline constexpr KindText kZeroDivide{"EZeroDivide", "Floating point division by zero"};
+inline constexpr KindText kOverflow{"EOverflow", "Floating point overflow"};
+}  // namespace kinds
 
-// `Exception`: every error the dialogue reports derives from it.
-template <>
-class VETSI_REALTEXT_API ErrorClass<ErrorKind::Exception> : public TObject {
+// Every error with a message derives from Exception.
+class VETSI_REALTEXT_API Exception : public TObject {
  public:
-  ErrorKind Kind() const { return kind_; }
-  std::string_view KindName() const override { return KindInfo(kind_).name; }
+  std::string_view KindName() const override { return kindName_; }
+  // The message, such as "Floating point overflow".
   const std::string& MessageText() const { return *message_; }
+  // The same message, for handlers of std::exception.
+  const char* what() const noexcept override { return message_->c_str(); }
 
  protected:
-  ErrorClass(ErrorKind kind, std::string message)
-      : kind_(kind), message_(std::make_shared<const std::string>(std::move(message))) {}
+  Exception(std::string_view kindName, std::string message)
+      : kindName_(kindName), message_(std::make_shared<const std::string>(std::move(message))) {}
 
  private:
-  ErrorKind kind_;
-  // Shared between an object and the copies that raising it makes: raising the
+  std::string_view kindName_;
+  // Shared between an object and the copies that raising it makes: raising an
   // object kept for an exhausted memory must not need memory.
   std::shared_ptr<const std::string> message_;
 };
-using Exception = ErrorClass<ErrorKind::Exception>;
 
-// The kinds made from operating-system exceptions keep the system's record.
-template <>
-class VETSI_REALTEXT_API ErrorClass<ErrorKind::EExternal> : public Exception {
+// A processor fault's record as the operating system reports it: the
+// exception code, the fault address and the system's two parameters. The
+// library's own errors leave it zero; a program that turns real faults into
+// error objects fills it in.
+struct ExceptionRecord {
+  uint32_t code = 0;
+  uintptr_t address = 0;
+  uintptr_t parameters[2] = {0, 0};
+};
+
+// The kinds that stand for processor faults keep the fault's record.
+class VETSI_REALTEXT_API EExternal : public Exception {
  public:
   const ExceptionRecord& Record() const { return record_; }
   void SetRecord(const ExceptionRecord& record) { record_ = record; }
 
  protected:
-  ErrorClass(ErrorKind kind, std::string message) : Exception(kind, std::move(message)) {}
+  EExternal(std::string_view kindName, std::string message)
+      : Exception(kindName, std::move(message)) {}
 
  private:
   ExceptionRecord record_;
 };
 
-// An I/O error carries the status code that raised it.
-template <>
-class VETSI_REALTEXT_API ErrorClass<ErrorKind::EInOutError> : public Exception {
+// A kind below `Parent`, named and worded by `kText`. A kind with a message
+// is made with that message or with another one; a base kind only serves as
+// a class to catch.
+template <class Parent, const KindText& kText>
+class VETSI_REALTEXT_API ErrorClass : public Parent {
  public:
-  ErrorClass(std::string message, int32_t statusCode)
-      : Exception(ErrorKind::EInOutError, std::move(message)), statusCode_(statusCode) {}
-  int32_t StatusCode() const { return statusCode_; }
+  template <bool kMade = !kText.message.empty(), std::enable_if_t<kMade, int> = 0>
+  ErrorClass() : Parent(kText.name, std::string(kText.message)) {}
+  template <bool kMade = !kText.message.empty(), std::enable_if_t<kMade, int> = 0>
+  explicit ErrorClass(std::string message) : Parent(kText.name, std::move(message)) {}
 
  protected:
-  void ThrowCopy() const override { throw *this; }
-
- private:
-  int32_t statusCode_;
-};
-
-// Every other kind: a class below its parent's class. Kinds with a message can
-// be made, with the table's message or with a formatted one; base kinds only
-// serve as classes to catch.
-template <ErrorKind K>
-class VETSI_REALTEXT_API ErrorClass : public ErrorClass<ParentOf(K)> {
-  using Parent = ErrorClass<ParentOf(K)>;
-
- public:
-  ErrorClass() requires(!IsBaseKind(K)) : Parent(K, std::string(KindInfo(K).message)) {}
-  explicit ErrorClass(std::string message) requires(!IsBaseKind(K))
-      : Parent(K, std::move(message)) {}
-
- protected:
-  ErrorClass(ErrorKind kind, std::string message) : Parent(kind, std::move(message)) {}
+  // For the kinds below this one.
+  ErrorClass(std::string_view kindName, std::string message)
+      : Parent(kindName, std::move(message)) {}
   void ThrowCopy() const override { throw *this; }
 };
 
-using EHeapException = ErrorClass<ErrorKind::EHeapException>;
-using EOutOfMemory = ErrorClass<ErrorKind::EOutOfMemory>;
-using EInvalidPointer = ErrorClass<ErrorKind::EInvalidPointer>;
-using EInOutError = ErrorClass<ErrorKind::EInOutError>;
-using EExternal = ErrorClass<ErrorKind::EExternal>;
-using EExternalException = ErrorClass<ErrorKind::EExternalException>;
-using EIntError = ErrorClass<ErrorKind::EIntError>;
-using EDivByZero = ErrorClass<ErrorKind::EDivByZero>;
-using ERangeError = ErrorClass<ErrorKind::ERangeError>;
-using EIntOverflow = ErrorClass<ErrorKind::EIntOverflow>;
-using EMathError = ErrorClass<ErrorKind::EMathError>;
-using EInvalidOp = ErrorClass<ErrorKind::EInvalidOp>;
-using EZeroDivide = ErrorClass<ErrorKind::EZeroDivide>;
-using EOverflow = ErrorClass<ErrorKind::EOverflow>;
-using EUnderflow = ErrorClass<ErrorKind::EUnderflow>;
-using EAccessViolation = ErrorClass<ErrorKind::EAccessViolation>;
-using EPrivilege = ErrorClass<ErrorKind::EPrivilege>;
-using EControlC = ErrorClass<ErrorKind::EControlC>;
-using EStackOverflow = ErrorClass<ErrorKind::EStackOverflow>;
-using EInvalidCast = ErrorClass<ErrorKind::EInvalidCast>;
-using EConvertError = ErrorClass<ErrorKind::EConvertError>;
-using EVariantError = ErrorClass<ErrorKind::EVariantError>;
-using EAssertionFailed = ErrorClass<ErrorKind::EAssertionFailed>;
-using EAbstractError = ErrorClass<ErrorKind::EAbstractError>;
-using EIntfCastError = ErrorClass<ErrorKind::EIntfCastError>;
-using ESafecallException = ErrorClass<ErrorKind::ESafecallException>;
-using EMonitor = ErrorClass<ErrorKind::EMonitor>;
-using EMonitorLockException = ErrorClass<ErrorKind::EMonitorLockException>;
-using ENoMonitorSupportException = ErrorClass<ErrorKind::ENoMonitorSupportException>;
-
-// A new object of a kind chosen at run time, with the given message; null for
-// a base kind and for EInOutError, which needs its status code.
-VETSI_REALTEXT_API std::unique_ptr<Exception> MakeError(ErrorKind kind, std::string message);
-
-// Throws a new object of a kind chosen at run time (never a base kind, and not
-// EInOutError, which needs its status code), with the given message and raise
-// address. The thrown object's static type is the kind's own class, so
-// handlers for any ancestor catch it.
-[[noreturn]] VETSI_REALTEXT_API void RaiseKind(ErrorKind kind, std::string message,
-                                               const void* raiseAddress = nullptr);
+using EMathError = ErrorClass<EExternal, kinds::kMathError>;
+using EInvalidOp = ErrorClass<EMathError, kinds::kInvalidOp>;
+using EZeroDivide = ErrorClass<EMathError, kinds::kZeroDivide>;
+using EOverflow = ErrorClass<EMathError, kinds::kOverflow>;
 
 }  // namespace vetsi

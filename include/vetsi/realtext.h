@@ -2,8 +2,35 @@
 // reading and writing real-number text with that format's exact step-by-step
 // arithmetic. The results are the same bytes on every CPU, compiler and flag
 // set: nothing here uses the processor's floating-point unit for the steps.
+//
+// Two forms of each conversion: vetsi::from_chars and vetsi::to_chars in the
+// shape of <charconv>, which neither throw nor allocate; and ParseRealText,
+// ParseRealTextToDouble and FormatReal, which take whole texts, return
+// strings and raise the library's errors (vetsi/errors.h). Both give the same
+// bits.
+//
+//   #include <vetsi/realtext.h>
+//
+//   #include <cstdio>
+//   #include <exception>
+//
+//   int main() {
+//     const char text[] = "2e126 rest";
+//     double value = 0;
+//     const auto [end, error] = vetsi::from_chars(text, text + sizeof text - 1, value);
+//     if (error != std::errc()) return 1;  // invalid_argument or result_out_of_range
+//     char field[16];
+//     const auto written = vetsi::to_chars(field, field + sizeof field, value, 0, -1);
+//     std::printf("[%.*s] [%s]\n", static_cast<int>(written.ptr - field), field, end);
+//     try {  // prints "[ 2.0E+0126] [ rest]"
+//       vetsi::ParseRealTextToDouble("1e400");
+//     } catch (const std::exception& e) {
+//       std::printf("%s\n", e.what());  // prints "Floating point overflow"
+//     }
+//   }
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,12 +39,6 @@
 #include "vetsi/export.h"
 
 namespace vetsi {
-
-// The floating-point mode the arithmetic implements: 64-bit precision, round to
-// nearest with ties to even; invalid operation, division by zero and overflow
-// are live faults (they raise EInvalidOp, EZeroDivide, EOverflow); denormal
-// operand, underflow and inexact result never fault.
-inline constexpr uint16_t FpuControlWord = 0x1332;
 
 // An 80-bit extended value: sign, 15-bit biased exponent (bias 16383) and a
 // 64-bit significand with an explicit integer bit.
@@ -39,12 +60,18 @@ class VETSI_REALTEXT_API Extended {
  public:
   constexpr Extended() = default;  // +0
 
+  // The value of an encoding: the 16-bit word of sign and exponent and the
+  // significand, as the ten bytes of a stored value hold them (the
+  // significand first, little-endian). SignExponent and Significand give
+  // them back.
   static constexpr Extended FromBits(uint16_t signExponent, uint64_t significand) {
     return Extended(signExponent, significand);
   }
   constexpr uint16_t SignExponent() const { return signExponent_; }
   constexpr uint64_t Significand() const { return significand_; }
 
+  // The fields and kinds of the encoding; a NaN is any significand other
+  // than the integer bit alone under the all-ones exponent.
   constexpr bool SignBit() const { return (signExponent_ & 0x8000) != 0; }
   constexpr int BiasedExponent() const { return signExponent_ & 0x7FFF; }
   constexpr bool IsZero() const { return BiasedExponent() == 0 && significand_ == 0; }
@@ -98,7 +125,63 @@ class VETSI_REALTEXT_API Extended {
 };
 
 // ---------------------------------------------------------------------------
-// Reading and writing real-number text.
+// Reading and writing real-number text, in the shape of <charconv>.
+//
+// from_chars reads the longest number at `first` in the syntax
+// "[spaces][+|-][digits][.digits][(E|e)[+|-]digits]" (either digit run may be
+// empty, but a digit or a point, or a complete exponent part, must follow the
+// sign). `ptr` is the end of that number, and `value` gets the bits that
+// ParseRealTextToDouble (or ParseRealText) gives for [first, ptr):
+// - no number at `first`: errc::invalid_argument, `ptr` == `first`, `value`
+//   unchanged;
+// - where ParseRealTextToDouble of [first, ptr) raises EOverflow (a value
+//   beyond the extended range, or for a double one from 2^1024 - 2^970 up):
+//   errc::result_out_of_range, `ptr` at the end of the number, `value`
+//   unchanged;
+// - an exponent of 5120 or more (after the fraction digits are counted) gives
+//   an infinity, and a value too small gives a subnormal or a zero, with no
+//   error.
+// It neither throws nor allocates, and an overflowing text costs no more than
+// any other.
+//
+// How it differs from std::from_chars:
+//
+//   | text                          | std::from_chars          | vetsi::from_chars            |
+//   |-------------------------------|--------------------------|------------------------------|
+//   | leading spaces (0x20 only)    | invalid_argument         | skipped                      |
+//   | leading "+"                   | invalid_argument         | read as the sign             |
+//   | ".", "-.", "e5", ".e5"        | invalid_argument         | zero (-0 after "-")          |
+//   | "5." and ".5"                 | 5 and 0.5                | the same                     |
+//   | "inf", "nan", "0x1p3"         | read                     | invalid_argument, or only    |
+//   |                               |                          | the "0" of "0x1p3"           |
+//   | value                         | correctly rounded        | the x87 steps: digits times  |
+//   |                               |                          | ten, scaled by three tables, |
+//   |                               |                          | rounded to 64 then 53 bits   |
+//   | beyond the double range       | result_out_of_range      | the same, from 2^1024-2^970  |
+//   | exponent of 5120 or more      | result_out_of_range      | infinity, no error           |
+//   | too small for a double        | result_out_of_range (in  | subnormal or zero, no error  |
+//   |                               | some implementations)    |                              |
+//   | chars_format, locale          | a format argument        | one syntax, "." always       |
+//
+// to_chars writes the text that FormatReal gives for `width` (at most 255
+// are used) and `decimals`: fixed notation for decimals >= 0, scientific for
+// decimals < 0. Where [first, last) is too short for it: errc::value_too_large
+// and `ptr` == `last`, as in <charconv>. With room for FormatRealMaxLength
+// characters it may write past the text's end, up to that many characters.
+// It neither throws nor allocates.
+VETSI_REALTEXT_API std::from_chars_result from_chars(const char* first, const char* last,
+                                                     double& value) noexcept;
+VETSI_REALTEXT_API std::from_chars_result from_chars(const char* first, const char* last,
+                                                     Extended& value) noexcept;
+// (Defined at the end of this header, inline: with room for the longest text
+// the call is FormatReal's own.)
+inline std::to_chars_result to_chars(char* first, char* last, Extended value, int width,
+                                     int decimals) noexcept;
+inline std::to_chars_result to_chars(char* first, char* last, double value, int width,
+                                     int decimals) noexcept;
+
+// ---------------------------------------------------------------------------
+// Reading and writing whole texts, raising the library's errors.
 
 // The result of ParseRealText. `position` is 0 when the whole text is a number;
 // otherwise it is the 1-based index of the first unit that breaks the syntax
@@ -113,53 +196,25 @@ struct ParsedReal {
 // Converts decimal text ("[spaces][+|-][digits][.digits][(E|e)[+|-]digits]",
 // either digit run may be empty) to an extended value: the digits are
 // accumulated with one rounded multiplication by ten and one rounded addition
-// each, and the result is scaled with ScaleByPowerOfTen. The exponent counts
-// by its exact value however many digits it has. Raises EOverflow when the
-// scaled value lies beyond the extended range. Allocates nothing.
+// each, and the result is multiplied (or divided) by at most three powers of
+// ten from tables, each step rounded. The exponent counts by its exact value
+// however many digits it has. Raises EOverflow when the value lies beyond the
+// extended range. A rejected text raises nothing, however many digits it has
+// (digits beyond the extended range give an infinity). Allocates nothing.
 VETSI_REALTEXT_API ParsedReal ParseRealText(std::u16string_view text);
 // The same for a text of bytes, each byte one unit (a byte of 128 or more is
 // never part of a number); positions count bytes.
 VETSI_REALTEXT_API ParsedReal ParseRealText(std::string_view text);
 
 // ParseRealText followed by the store into a double (which raises EOverflow
-// for magnitudes from 2^1024 - 2^970 up).
+// for magnitudes from 2^1024 - 2^970 up). A rejected text raises nothing: its
+// accumulator's double, an infinity where that is beyond the double range.
 struct ParsedDouble {
   double value = 0;
   int position = 0;
 };
 VETSI_REALTEXT_API ParsedDouble ParseRealTextToDouble(std::u16string_view text);
 VETSI_REALTEXT_API ParsedDouble ParseRealTextToDouble(std::string_view text);
-
-// Beyond this magnitude of decimal exponent ScaleByPowerOfTen no longer
-// multiplies or divides: 10^5120 is past the extended range already.
-inline constexpr int32_t PowerOfTenLimit = 5120;
-
-// `value` times 10^exponent, with at most three rounded multiplications (or,
-// for a negative exponent, divisions) by powers of ten taken from three tables,
-// smallest factor first. An exponent of PowerOfTenLimit or more gives an
-// infinity of the value's sign (a zero or a NaN is returned unchanged); one of
-// -PowerOfTenLimit or less gives a zero of the value's sign. Raises EOverflow
-// when a product lies beyond the extended range. Allocates nothing.
-VETSI_REALTEXT_API Extended ScaleByPowerOfTen(Extended value, int32_t exponent);
-
-// A non-negative magnitude brought into [1, 16) by a power of ten: `scaled`
-// times 10^`exponent` approximates the magnitude (zero gives 0 and 0).
-struct DecimalScale {
-  int32_t exponent = 0;
-  Extended scaled;
-};
-VETSI_REALTEXT_API DecimalScale ScaleToDecimal(Extended magnitude);
-
-// The decimal digits of a scaled value v (0 <= v < 16): v times 10^17, rounded
-// to extended precision and then to an integer. When that integer reaches
-// 10^18 the string starts with a "1" (`leadingOne`) followed by the 18 digits
-// of the rest; otherwise it is the 18 digits of the integer, leading zeros kept.
-struct DigitString {
-  char digits[19];
-  int count = 18;  // 18, or 19 with the leading "1"
-  bool leadingOne = false;
-};
-VETSI_REALTEXT_API DigitString MakeDigits(Extended scaled);
 
 // The longest text FormatReal returns, and the most decimals it shows.
 inline constexpr int32_t FormatRealMaxLength = 255;
@@ -178,5 +233,25 @@ VETSI_REALTEXT_API std::string FormatReal(int32_t width, int32_t decimals, doubl
 // Writes the text into `out` (room for FormatRealMaxLength characters) and
 // returns its length; allocates nothing.
 VETSI_REALTEXT_API int FormatReal(int32_t width, int32_t decimals, Extended value, char* out);
+
+namespace detail {
+// to_chars into a range with less room than the longest text: the text is
+// made aside and copied when it fits.
+VETSI_REALTEXT_API std::to_chars_result ToCharsAside(char* first, char* last, Extended value,
+                                                     int width, int decimals) noexcept;
+}  // namespace detail
+
+std::to_chars_result to_chars(char* first, char* last, Extended value, int width,
+                              int decimals) noexcept {
+  if (last - first >= FormatRealMaxLength) {
+    return {first + FormatReal(width, decimals, value, first), std::errc()};
+  }
+  return detail::ToCharsAside(first, last, value, width, decimals);
+}
+
+std::to_chars_result to_chars(char* first, char* last, double value, int width,
+                              int decimals) noexcept {
+  return to_chars(first, last, Extended::FromDouble(value), width, decimals);
+}
 
 }  // namespace vetsi

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "extended/compiler.h"
 #include "error_layer/error_layer.h"
-#include "vetsi/errors.h"
+#include "errors/error_kinds.h"
+#include "extended/compiler.h"
 
 namespace vetsi {
 

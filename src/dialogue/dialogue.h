@@ -2,7 +2,7 @@
 // for one more line before it ends.
 #pragma once
 
-#include "vetsi/errors.h"
+#include "errors/error_kinds.h"
 
 namespace vetsi {
 

@@ -12,8 +12,8 @@
 #include <type_traits>
 
 #include "error_layer/fault_tables.h"
+#include "errors/error_kinds.h"
 #include "platform/faults.h"
-#include "vetsi/errors.h"
 
 namespace vetsi {
 

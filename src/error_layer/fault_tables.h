@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "vetsi/errors.h"
+#include "errors/error_kinds.h"
 
 namespace vetsi {
 

@@ -1,7 +1,7 @@
+#include "errors/error_kinds.h"
+
 #include <exception>
 #include <utility>
-
-#include "vetsi/errors.h"
 
 namespace vetsi {
 namespace {
@@ -23,7 +23,7 @@ std::unique_ptr<Exception> MakeAs(std::string& message) {
   if constexpr (IsBaseKind(K) || K == ErrorKind::EInOutError) {
     return nullptr;
   } else {
-    return std::make_unique<ErrorClass<K>>(std::move(message));
+    return std::make_unique<ErrorClassOf<K>>(std::move(message));
   }
 }
 

@@ -126,6 +126,33 @@ VETSI_INLINE Extended RoundPack(bool negative, Exact x) {
   return Pack(negative, RoundSignificand(x));
 }
 
+// A significand moved `distance` bits to the right, as 128 bits: `hi` lines up
+// with the significand of the operand it is added to, `lo` holds the bits
+// below. What falls off beyond 128 bits is kept as one sticky bit, far below
+// any rounding position.
+VETSI_COLD wide::U128 AlignFar(uint64_t significand, uint32_t distance);
+VETSI_INLINE wide::U128 Align(uint64_t significand, uint32_t distance) {
+  if (VETSI_LIKELY(distance < 64)) {
+    return {significand >> distance, (significand << 1) << (63 - distance)};  // no shift by 64
+  }
+  return AlignFar(significand, distance);
+}
+
+// a + b for two values of one sign, a the larger magnitude: exact. A carry out
+// of the significand moves the sum one bit to the right.
+VETSI_INLINE Exact AddMagnitudes(Unpacked a, Unpacked b) {
+  assert(a.exponent >= b.exponent);
+  const wide::U128 aligned = Align(b.significand, static_cast<uint32_t>(a.exponent - b.exponent));
+  uint64_t sum = a.significand + aligned.hi, lo = aligned.lo;
+  int32_t exponent = a.exponent;
+  if (sum < aligned.hi) {
+    lo = (sum << 63) | (lo != 0 ? 1 : 0);
+    sum = (sum >> 1) | kIntegerBit;
+    ++exponent;
+  }
+  return {exponent, sum, lo};
+}
+
 // a * b, exact. Two normalized significands give a product in [2^126, 2^128):
 // its top 64 bits after normalizing are the significand, the rest is `extra`.
 VETSI_INLINE Exact Multiply(Unpacked a, Unpacked b) {
@@ -213,17 +240,38 @@ constexpr uint64_t RoundToIntegerBits(uint64_t significand, int fractionBits) {
 constexpr int32_t DoubleExponent(int32_t exponent) { return exponent - kBias + kDoubleBias; }
 
 // The store into a double of a normalized significand whose double exponent
-// is 1 to 2046: nearest with ties to even to 53 bits. Raises EOverflow where
-// rounding reaches 2^1024.
-VETSI_INLINE double RoundToDouble(bool negative, int32_t doubleExponent, uint64_t significand) {
+// is 1 to 2046: nearest with ties to even to 53 bits. Returns the double's
+// bits without the sign; where rounding reaches 2^1024 its exponent field is
+// all ones (the store's overflow), which the caller checks.
+VETSI_INLINE uint64_t RoundedDoubleBits(int32_t doubleExponent, uint64_t significand) {
   assert((significand >> 63) != 0 && doubleExponent >= 1 && doubleExponent <= kDoubleMaxFinite);
   const uint64_t kept = significand >> 11;                            // 53 bits
   const uint64_t rounded = kept + RoundsUp(kept, significand << 53);  // up to 2^53
   // Adding the significand with its integer bit carries into the exponent
   // field, also when rounding reached 2^53.
-  const uint64_t bits = (static_cast<uint64_t>(doubleExponent - 1) << 52) + rounded;
-  if (VETSI_UNLIKELY((bits >> 52) > kDoubleMaxFinite)) RaiseOverflow();
+  return (static_cast<uint64_t>(doubleExponent - 1) << 52) + rounded;
+}
+constexpr bool DoubleOverflows(uint64_t bits) { return (bits >> 52) > kDoubleMaxFinite; }
+inline double SignedDouble(bool negative, uint64_t bits) {
   return std::bit_cast<double>((static_cast<uint64_t>(negative) << 63) | bits);
 }
+
+// RoundedDoubleBits as the store makes it: raises EOverflow where rounding
+// reaches 2^1024.
+VETSI_INLINE double RoundToDouble(bool negative, int32_t doubleExponent, uint64_t significand) {
+  const uint64_t bits = RoundedDoubleBits(doubleExponent, significand);
+  if (VETSI_UNLIKELY(DoubleOverflows(bits))) RaiseOverflow();
+  return SignedDouble(negative, bits);
+}
+
+// A store into a double that does not raise: `overflow` where the store
+// raises EOverflow (the value is then not set).
+struct StoredDouble {
+  double value;
+  bool overflow;
+};
+// For every value but NaNs and the encodings the unit does not support (no
+// reading yields those): zeros, subnormals, normal values and infinities.
+StoredDouble StoreDouble(Extended x);
 
 }  // namespace vetsi::core

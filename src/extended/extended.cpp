@@ -52,6 +52,12 @@ Extended RoundPackAtEdges(bool negative, Exact x) {
   return Pack(negative, {x.exponent, x.significand + RoundsUp(x.significand, x.extra)});
 }
 
+wide::U128 AlignFar(uint64_t significand, uint32_t distance) {
+  if (distance == 64) return {0, significand};
+  const Shifted s = ShiftRightJam(significand, 0, distance - 64);
+  return {0, s.kept | (s.extra != 0 ? 1 : 0)};
+}
+
 }  // namespace core
 
 namespace {
@@ -107,42 +113,16 @@ bool TakeNaNOperands(Extended a, Extended b, Extended& result) {
   return true;
 }
 
-// b's significand moved `distance` bits to the right, as 128 bits; what falls
-// off the end is kept as one sticky bit, far below any rounding position.
-VETSI_COLD wide::U128 AlignFar(uint64_t significand, uint32_t distance) {
-  if (distance == 64) return {0, significand};
-  const Shifted s = ShiftRightJam(significand, 0, distance - 64);
-  return {0, s.kept | (s.extra != 0 ? 1 : 0)};
-}
-
 VETSI_INLINE Extended AddFinite(bool negativeA, Unpacked a, bool negativeB, Unpacked b) {
   // a becomes the operand of the larger magnitude; the result takes its sign.
   if (b.exponent > a.exponent || (b.exponent == a.exponent && b.significand > a.significand)) {
     std::swap(a, b);
     std::swap(negativeA, negativeB);
   }
-  const uint32_t distance = static_cast<uint32_t>(a.exponent - b.exponent);
-  uint64_t hi, lo;
-  if (VETSI_LIKELY(distance < 64)) {
-    hi = b.significand >> distance;
-    lo = (b.significand << 1) << (63 - distance);  // no shift by 64 for distance 0
-  } else {
-    const wide::U128 aligned = AlignFar(b.significand, distance);
-    hi = aligned.hi;
-    lo = aligned.lo;
-  }
-  if (negativeA == negativeB) {
-    uint64_t sum = a.significand + hi;
-    int32_t exponent = a.exponent;
-    if (sum < hi) {  // carried out: one more bit to the left
-      lo = (sum << 63) | (lo != 0 ? 1 : 0);
-      sum = (sum >> 1) | kIntegerBit;
-      ++exponent;
-    }
-    return RoundPack(negativeA, {exponent, sum, lo});
-  }
-  const uint64_t differenceLo = 0 - lo;
-  const uint64_t differenceHi = a.significand - hi - (lo != 0 ? 1 : 0);
+  if (negativeA == negativeB) return RoundPack(negativeA, AddMagnitudes(a, b));
+  const wide::U128 aligned = Align(b.significand, static_cast<uint32_t>(a.exponent - b.exponent));
+  const uint64_t differenceLo = 0 - aligned.lo;
+  const uint64_t differenceHi = a.significand - aligned.hi - (aligned.lo != 0 ? 1 : 0);
   // Equal magnitudes cancel to +0, as rounding to nearest gives.
   if ((differenceHi | differenceLo) == 0) return Zero(false);
   return NormalizeRoundPack(negativeA, a.exponent, differenceHi, differenceLo);
@@ -218,25 +198,37 @@ constexpr MagnitudeKey KeyOf(Extended x) {
 
 // The store for everything but normal values within the double range.
 VETSI_COLD double ToDoubleAtEdges(Extended x) {
-  const uint64_t sign = static_cast<uint64_t>(x.SignBit()) << 63;
   if (IsUnsupported(x) || IsSignallingNaN(x)) RaiseInvalidOp();
-  if (x.BiasedExponent() ==
-      kMaxExponent) {  // an infinity or a quiet NaN: the top of the significand
-    return std::bit_cast<double>(sign | (uint64_t{kDoubleMaxExponent} << 52) | ((x.Significand() << 1) >> 12));
+  if (x.IsNaN()) {  // a quiet NaN: the top of the significand
+    return SignedDouble(x.SignBit(), (uint64_t{kDoubleMaxExponent} << 52) | ((x.Significand() << 1) >> 12));
   }
-  if (x.IsZero()) return std::bit_cast<double>(sign);
-  const Unpacked u = Unpack(x);
-  const int32_t doubleExponent = DoubleExponent(u.exponent);
-  if (doubleExponent > kDoubleMaxFinite) RaiseOverflow();
-  if (doubleExponent >= 1) return RoundToDouble(x.SignBit(), doubleExponent, u.significand);
-  // Subnormal doubles: multiples of 2^-1074; rounding up to 2^52 makes the
-  // smallest normal double, whose encoding is that same integer.
-  const Shifted s = ShiftRightJam(u.significand, 0, static_cast<uint32_t>(12 - doubleExponent));
-  const uint64_t kept = s.kept + RoundsUp(s.kept, s.extra);
-  return std::bit_cast<double>(sign | kept);
+  const StoredDouble stored = StoreDouble(x);
+  if (stored.overflow) RaiseOverflow();
+  return stored.value;
 }
 
 }  // namespace
+
+namespace core {
+
+StoredDouble StoreDouble(Extended x) {
+  assert(!x.IsNaN() && !IsUnsupported(x));
+  if (x.IsInfinity()) return {SignedDouble(x.SignBit(), uint64_t{kDoubleMaxExponent} << 52), false};
+  if (x.IsZero()) return {SignedDouble(x.SignBit(), 0), false};
+  const Unpacked u = Unpack(x);
+  const int32_t doubleExponent = DoubleExponent(u.exponent);
+  if (doubleExponent > kDoubleMaxFinite) return {0, true};
+  if (doubleExponent >= 1) {
+    const uint64_t bits = RoundedDoubleBits(doubleExponent, u.significand);
+    return {SignedDouble(x.SignBit(), bits), DoubleOverflows(bits)};
+  }
+  // Subnormal doubles: multiples of 2^-1074; rounding up to 2^52 makes the
+  // smallest normal double, whose encoding is that same integer.
+  const Shifted s = ShiftRightJam(u.significand, 0, static_cast<uint32_t>(12 - doubleExponent));
+  return {SignedDouble(x.SignBit(), s.kept + RoundsUp(s.kept, s.extra)), false};
+}
+
+}  // namespace core
 
 Extended operator*(Extended a, Extended b) {
   const bool negative = ((a.SignExponent() ^ b.SignExponent()) & kSignMask) != 0;

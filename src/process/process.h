@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "vetsi/errors.h"
+#include "errors/error_kinds.h"
 
 namespace vetsi {
 

@@ -5,10 +5,13 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
 #include "core.h"
+#include "decimal_steps.h"
 #include "powers_of_ten.h"
 #include "scale_steps.h"
 #include "vetsi/realtext.h"
@@ -459,6 +462,19 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
       BelowTen(magnitude) ? 0 : EstimateDecimalExponent(magnitude.BiasedExponent() - kBias);
   return FormatFixed(width, decimals, negative, magnitude, k, out);
 }
+
+namespace detail {
+
+std::to_chars_result ToCharsAside(char* first, char* last, Extended value, int width,
+                                  int decimals) noexcept {
+  char text[FormatRealMaxLength];
+  const int length = FormatReal(width, decimals, value, text);
+  if (last - first < length) return {last, std::errc::value_too_large};
+  std::memcpy(first, text, static_cast<size_t>(length));
+  return {first + length, std::errc()};
+}
+
+}  // namespace detail
 
 std::string FormatReal(int32_t width, int32_t decimals, Extended value) {
   char text[FormatRealMaxLength];

@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <system_error>
 
+#include "decimal_steps.h"
 #include "powers_of_ten.h"
 #include "scale_steps.h"
 #include "vetsi/realtext.h"
@@ -31,28 +35,38 @@ Extended FromInteger(uint64_t n) {
 // The digits of a number taken one at a time, v * 10 + digit with each step
 // rounded. While the digits read so far fit in 64 bits every one of those
 // steps is exact, so the accumulator is a plain integer until the next step
-// would leave 64 bits; from then on it is an extended value and each step
-// rounds.
+// would leave 64 bits; from then on it is an unpacked extended value and each
+// step rounds as the operators do. Its exponent is not bounded: the value only
+// grows, so once it lies beyond the extended range a step has overflowed,
+// where the operators would raise EOverflow, and the accumulation stops.
 class Accumulator {
  public:
+  explicit Accumulator(uint64_t integer = 0) : integer_(integer) {}
   void Push(unsigned digit) {
     if (!extended_) {
       if (integer_ <= (UINT64_MAX - digit) / 10) {
         integer_ = integer_ * 10 + digit;
         return;
       }
-      value_ = FromInteger(integer_);
+      x_ = UnpackInteger(integer_);
       extended_ = true;
     }
-    value_ = value_ * PowersOfTen1[1];
-    value_ = value_ + FromInteger(digit);
+    x_ = core::RoundSignificand(core::Multiply(x_, core::UnpackNormal(PowersOfTen1[1])));
+    // Adding 0 leaves the value as it is.
+    if (digit != 0) x_ = core::RoundSignificand(core::AddMagnitudes(x_, UnpackInteger(digit)));
   }
-  Extended Value() const { return extended_ ? value_ : FromInteger(integer_); }
+  bool Overflowed() const { return extended_ && x_.exponent > core::kMaxExponent - 1; }
+  // The value; an infinity once it has overflowed.
+  Extended Value() const {
+    if (!extended_) return FromInteger(integer_);
+    if (Overflowed()) return Extended::FromBits(core::kMaxExponent, core::kIntegerBit);
+    return core::Pack(false, x_);
+  }
 
  private:
   uint64_t integer_ = 0;
   bool extended_ = false;
-  Extended value_;
+  core::Unpacked x_{};
 };
 
 // The value of eight digit bytes, the first byte the most significant: pairs,
@@ -117,26 +131,34 @@ constexpr uint64_t kExponentSaturation = uint64_t{1} << 40;
 // What one pass over a text finds.
 template <typename Unit>
 struct Scan {
-  // The digits before and after the point and the point between them, as far
-  // as the text is a number.
+  // The digits before and after the point and the point between them.
   const Unit* digits = nullptr;
   const Unit* digitsEnd = nullptr;
   uint64_t integer = 0;     // the value of all the digits, when at most 19
   bool manyDigits = false;  // more than 19: the spans must be accumulated
   bool negative = false;
-  int64_t exponent = 0;  // written minus fraction digits (the written one saturated)
-  int position = 0;      // 0 for a number, else the 1-based rejection position
+  // Written minus fraction digits (the written one saturated); only the
+  // fraction digits when the exponent part is not complete.
+  int64_t exponent = 0;
+  // The end of the longest start of the text that is a number: null when the
+  // text ends after its spaces and sign. Where the sign is followed by
+  // neither a digit, nor a point, nor a complete exponent part, it ends where
+  // the digits would start, and is no number (HasNumber); the text goes on
+  // there, so that is never the whole text.
+  const Unit* numberEnd = nullptr;
+  // The unit at which the text breaks the syntax; its end when it does not.
+  const Unit* stop = nullptr;
 };
 
 // The digits of a span (a point among them passed over) taken together as one
-// whole number, as the accumulation rounds it.
+// whole number, as the accumulation rounds it; stops once it has overflowed.
 template <typename Unit>
-Extended AccumulateDigits(const Unit* p, const Unit* end) {
+Accumulator AccumulateDigits(const Unit* p, const Unit* end) {
   Accumulator accumulator;
-  for (; p != end; ++p) {
+  for (; p != end && !accumulator.Overflowed(); ++p) {
     if (*p != Unit('.')) accumulator.Push(static_cast<unsigned>(*p - Unit('0')));
   }
-  return accumulator.Value();
+  return accumulator;
 }
 
 // The magnitude of an exponent's run of digits too long to be taken directly:
@@ -163,19 +185,18 @@ VETSI_INLINE const Unit* TakeSign(const Unit* p, bool& negative) {
 
 // The syntax in one pass: spaces, a sign, digits, a point and digits, an
 // exponent part; the digits' value while there are at most 19 of them, the
-// spans of all of them, and where the text breaks the syntax. Fills `scan` in
-// place: a scan returned by value was kept in memory, and the digits' integer
-// took a store and a load on its way to the table step.
+// spans of all of them, where the longest number at the start of the text
+// ends and where the text breaks the syntax. A number needs a digit or a
+// point, or a complete exponent part, after the sign. Fills `scan` in place: a
+// scan returned by value was kept in memory, and the digits' integer took a
+// store and a load on its way to the table step.
 template <typename Unit>
 VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan<Unit>& scan) {
   const Unit* p = text;
-  const auto reject = [&] { scan.position = static_cast<int>(p - text) + 1; };
   while (p != end && *p == Unit(' ')) ++p;
   if (p != end) p = TakeSign(p, scan.negative);
-  if (p == end) {
-    reject();
-    return;
-  }
+  scan.stop = p;
+  if (p == end) return;
   uint64_t n = 0;
   scan.digits = p;
   p = TakeDigits(p, end, n);
@@ -190,7 +211,8 @@ VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan
   scan.digitsEnd = p;
   scan.integer = n;
   scan.manyDigits = digitCount > 19;
-  int64_t written = 0;
+  scan.exponent = -fractionCount;
+  scan.numberEnd = p;
   if (p != end && (*p == Unit('e') || *p == Unit('E'))) {
     ++p;
     bool exponentNegative = false;
@@ -200,26 +222,55 @@ VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan
     uint64_t magnitude = 0;
     p = TakeDigitBytes<true>(p, end, magnitude);
     if (p == first) {
-      reject();
+      scan.stop = p;
       return;
     }
     if (p - first > 12) magnitude = LongExponent(first, p);
-    written = exponentNegative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    scan.exponent +=
+        exponentNegative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    scan.numberEnd = p;
   }
-  if (p != end) {
-    reject();
-    return;
-  }
-  scan.exponent = written - fractionCount;
+  scan.stop = p;
 }
 
-// The scaled and signed value of a number's digits.
-Extended ValueOf(Extended digits, int64_t exponent, bool negative) {
+// Whether the text starts with a number: where it ends after its spaces and
+// sign, the digits' start is null as well.
+template <typename Unit>
+VETSI_INLINE bool HasNumber(const Scan<Unit>& scan) {
+  return scan.numberEnd != scan.digits;
+}
+
+// A conversion's value, or `overflow` where the throwing calls raise
+// EOverflow (the value is then not set).
+template <typename T>
+struct Outcome {
+  T value;
+  bool overflow;
+};
+
+// The scaled and signed value of a number's digits, without raising. The
+// digits are finite and not subnormal, so the scaling raises only for a
+// product beyond the range, and the operators, where they take over, raise
+// nothing.
+Outcome<Extended> ValueOf(const Accumulator& digits, int64_t exponent, bool negative) {
+  if (digits.Overflowed()) return {Extended(), true};
   // Past the limit every exponent acts alike: clamped into 32 bits.
-  const Extended value = steps::Scale(digits, static_cast<int32_t>(std::clamp<int64_t>(
-                                                  exponent, -PowerOfTenLimit, PowerOfTenLimit)));
+  const int32_t clamped =
+      static_cast<int32_t>(std::clamp<int64_t>(exponent, -PowerOfTenLimit, PowerOfTenLimit));
+  Extended value;
+  const steps::Scaled scaled = steps::ScaleQuietly(digits.Value(), clamped, value);
+  if (scaled == steps::Scaled::kOverflow) return {Extended(), true};
+  if (scaled == steps::Scaled::kByOperators)
+    value = steps::ScaleByOperators(digits.Value(), clamped);
   // The sign comes last, so "-0" and "-.e5" are negative zeros.
-  return negative ? -value : value;
+  return {negative ? -value : value, false};
+}
+
+// The digits of a number as one whole number.
+template <typename Unit>
+VETSI_INLINE Accumulator DigitsOf(const Scan<Unit>& scan) {
+  return scan.manyDigits ? AccumulateDigits(scan.digits, scan.digitsEnd)
+                         : Accumulator(scan.integer);
 }
 
 // n / 10^k stored as a double, for k = 1 to 4 (a short decimal fraction): the
@@ -247,67 +298,137 @@ VETSI_INLINE double ShortQuotientToDouble(uint64_t n, uint32_t k, bool negative)
   // The quotient's 64 bits with a nonzero remainder jammed into the lowest:
   // below the 53 kept bits and the half bit, only "zero or not" counts.
   const uint64_t jammed = qr.quotient | static_cast<uint64_t>(qr.remainder != 0);
-  return core::RoundToDouble(negative, core::DoubleExponent(dividend.exponent), jammed);
+  const uint64_t bits = core::RoundedDoubleBits(core::DoubleExponent(dividend.exponent), jammed);
+  assert(!core::DoubleOverflows(bits));
+  return core::SignedDouble(negative, bits);
 }
+
+// How far the integer path takes a number to its double.
+enum class Stored : uint8_t { kDone, kOverflow, kGeneral };
 
 // The double that a number's value is stored as, computed on the integers
 // when the digits fit in 64 bits: the table steps, then the store's rounding
-// to 53 bits. Returns false (and the general path takes over) where the
-// extended value would leave the normal range, or the double would be
-// subnormal or overflow.
-VETSI_INLINE bool IntegerScaledToDouble(uint64_t n, int64_t exponent, bool negative, double& out) {
+// to 53 bits. A value at 2^1024 or beyond overflows, in the scaling or in the
+// store. The general path takes over where the extended value would be
+// subnormal, the double would be, or the exponent is past the tables.
+VETSI_INLINE Stored IntegerScaledToDouble(uint64_t n, int64_t exponent, bool negative,
+                                          double& out) {
   if (n == 0) {
     out = negative ? -0.0 : 0.0;
-    return true;
+    return Stored::kDone;
   }
   if (exponent < 0 && exponent >= -4) {
     out = ShortQuotientToDouble(n, static_cast<uint32_t>(-exponent), negative);
-    return true;
+    return Stored::kDone;
   }
-  if (exponent >= PowerOfTenLimit || exponent <= -PowerOfTenLimit) return false;
+  if (exponent >= PowerOfTenLimit || exponent <= -PowerOfTenLimit) return Stored::kGeneral;
   core::Unpacked x = UnpackInteger(n);
   if (exponent != 0) x = steps::ScaleSteps(x, static_cast<int32_t>(exponent));
   // Within the double's normal range the extended value is normal too, so
-  // it is the value that the store rounds (a store that rounds up to 2^1024
-  // raises the overflow there, as it does for the extended value).
+  // it is the value that the store rounds. The steps only grow a product, and
+  // only shrink a quotient, so a result at 2^1024 or beyond either left the
+  // extended range at some step or is a value that the store cannot take:
+  // both overflow.
   const int32_t doubleExponent = core::DoubleExponent(x.exponent);
-  if (doubleExponent < 1 || doubleExponent > core::kDoubleMaxFinite) return false;
-  out = core::RoundToDouble(negative, doubleExponent, x.significand);
-  return true;
+  if (VETSI_UNLIKELY(static_cast<uint32_t>(doubleExponent - 1) >= core::kDoubleMaxFinite)) {
+    return doubleExponent > 0 ? Stored::kOverflow : Stored::kGeneral;
+  }
+  const uint64_t bits = core::RoundedDoubleBits(doubleExponent, x.significand);
+  if (core::DoubleOverflows(bits)) return Stored::kOverflow;
+  out = core::SignedDouble(negative, bits);
+  return Stored::kDone;
+}
+
+// What the integer path leaves: more digits, results outside the normal
+// double range; the digits are accumulated again from their span. Out of
+// line, with its arguments in registers: the usual number's path keeps the
+// scan out of memory.
+template <typename Unit>
+VETSI_NOINLINE Outcome<double> OtherToDouble(const Unit* digits, const Unit* digitsEnd,
+                                             int64_t exponent, bool negative) {
+  const Outcome<Extended> value = ValueOf(AccumulateDigits(digits, digitsEnd), exponent, negative);
+  if (value.overflow) return {0, true};
+  const core::StoredDouble stored = core::StoreDouble(value.value);
+  return {stored.value, stored.overflow};
+}
+
+// The double of a number's value, as the reading and the store make it,
+// without raising.
+template <typename Unit>
+VETSI_INLINE Outcome<double> NumberToDouble(const Scan<Unit>& scan) {
+  if (!scan.manyDigits) {
+    double value;
+    const Stored stored = IntegerScaledToDouble(scan.integer, scan.exponent, scan.negative, value);
+    if (VETSI_LIKELY(stored == Stored::kDone)) return {value, false};
+    if (stored == Stored::kOverflow) return {0, true};
+  }
+  return OtherToDouble(scan.digits, scan.digitsEnd, scan.exponent, scan.negative);
+}
+
+// The accumulator of a rejected text: its digits as one whole number,
+// neither scaled nor signed, and the 1-based position of the unit at which it
+// breaks the syntax. No rejected text raises: digits beyond the range give an
+// infinity. Out of line, with its arguments in registers, so that the scan
+// stays out of memory.
+template <typename Unit>
+VETSI_NOINLINE ParsedReal Rejected(const Unit* text, const Unit* digits, const Unit* digitsEnd,
+                                   const Unit* stop) {
+  return {AccumulateDigits(digits, digitsEnd).Value(), static_cast<int>(stop - text) + 1};
 }
 
 template <typename Unit>
 ParsedReal ParseUnits(const Unit* text, size_t length) {
+  // Rejected at once: an empty text may have no address, and its end would
+  // then be the null that marks "no number".
+  if (length == 0) return {Extended(), 1};
   Scan<Unit> scan;
   ScanNumber(text, text + length, scan);
-  const Extended digits =
-      scan.manyDigits ? AccumulateDigits(scan.digits, scan.digitsEnd) : FromInteger(scan.integer);
-  if (scan.position != 0) return {digits, scan.position};
-  return {ValueOf(digits, scan.exponent, scan.negative), 0};
+  if (scan.numberEnd != text + length) {
+    return Rejected(text, scan.digits, scan.digitsEnd, scan.stop);
+  }
+  const Outcome<Extended> value = ValueOf(DigitsOf(scan), scan.exponent, scan.negative);
+  if (value.overflow) core::RaiseOverflow();
+  return {value.value, 0};
 }
 
-// What the integer path leaves: more digits, results outside the normal
-// double range, rejections; the digits are accumulated again from their span.
-// Out of line, with its arguments in registers: the usual number's path keeps
-// the scan out of memory.
+// The same as a double: one beyond the double range is an infinity.
 template <typename Unit>
-VETSI_NOINLINE ParsedDouble OtherToDouble(const Unit* digits, const Unit* digitsEnd,
-                                          int64_t exponent, bool negative, int position) {
-  const Extended value = AccumulateDigits(digits, digitsEnd);
-  if (position != 0) return {value.ToDouble(), position};
-  return {ValueOf(value, exponent, negative).ToDouble(), 0};
+VETSI_NOINLINE ParsedDouble RejectedToDouble(const Unit* text, const Unit* digits,
+                                             const Unit* digitsEnd, const Unit* stop) {
+  const ParsedReal rejected = Rejected(text, digits, digitsEnd, stop);
+  const core::StoredDouble stored = core::StoreDouble(rejected.value);
+  return {stored.overflow ? std::numeric_limits<double>::infinity() : stored.value,
+          rejected.position};
 }
 
 template <typename Unit>
 VETSI_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
+  // Rejected at once: an empty text may have no address, and its end would
+  // then be the null that marks "no number".
+  if (VETSI_UNLIKELY(length == 0)) return {0, 1};
   Scan<Unit> scan;
   ScanNumber(text, text + length, scan);
-  double value;
-  if (scan.position == 0 && !scan.manyDigits &&
-      IntegerScaledToDouble(scan.integer, scan.exponent, scan.negative, value)) {
-    return {value, 0};
+  if (VETSI_LIKELY(scan.numberEnd == text + length)) {
+    const Outcome<double> value = NumberToDouble(scan);
+    if (value.overflow) core::RaiseOverflow();
+    return {value.value, 0};
   }
-  return OtherToDouble(scan.digits, scan.digitsEnd, scan.exponent, scan.negative, scan.position);
+  return RejectedToDouble(text, scan.digits, scan.digitsEnd, scan.stop);
+}
+
+// The longest number at the start of [first, last), as <charconv> reads it.
+template <typename T, typename Convert>
+VETSI_INLINE std::from_chars_result FromChars(const char* first, const char* last, T& value,
+                                              Convert convert) noexcept {
+  const auto* const text = reinterpret_cast<const unsigned char*>(first);
+  Scan<unsigned char> scan;
+  ScanNumber(text, text + (last - first), scan);
+  if (!HasNumber(scan)) return {first, std::errc::invalid_argument};
+  const char* const ptr = first + (scan.numberEnd - text);
+  const Outcome<T> outcome = convert(scan);
+  if (outcome.overflow) return {ptr, std::errc::result_out_of_range};
+  value = outcome.value;
+  return {ptr, std::errc()};
 }
 
 }  // namespace
@@ -326,6 +447,17 @@ Extended ScaleByOperators(Extended value, int32_t exponent) {
 
 Extended ScaleByPowerOfTen(Extended value, int32_t exponent) {
   return steps::Scale(value, exponent);
+}
+
+std::from_chars_result from_chars(const char* first, const char* last, double& value) noexcept {
+  return FromChars(first, last, value,
+                   [](const Scan<unsigned char>& scan) { return NumberToDouble(scan); });
+}
+
+std::from_chars_result from_chars(const char* first, const char* last, Extended& value) noexcept {
+  return FromChars(first, last, value, [](const Scan<unsigned char>& scan) {
+    return ValueOf(DigitsOf(scan), scan.exponent, scan.negative);
+  });
 }
 
 ParsedReal ParseRealText(std::u16string_view text) { return ParseUnits(text.data(), text.size()); }

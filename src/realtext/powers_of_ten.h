@@ -4,7 +4,7 @@
 // extended value with exact integers.
 #pragma once
 
-#include "vetsi/realtext.h"
+#include "decimal_steps.h"
 
 namespace vetsi {
 

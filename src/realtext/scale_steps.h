@@ -49,23 +49,44 @@ VETSI_INLINE core::Unpacked ScaleSteps(core::Unpacked x, int32_t exponent) {
 // line: the values that need it are rare.
 VETSI_NOINLINE Extended ScaleByOperators(Extended value, int32_t exponent);
 
-// ScaleByPowerOfTen, inline for the conversions.
-VETSI_INLINE Extended Scale(Extended value, int32_t exponent) {
-  if (exponent == 0) return value;
+// How far the steps on unpacked values take a scaling.
+enum class Scaled : uint8_t {
+  kDone,         // the result is set
+  kOverflow,     // a product leaves the extended range: the scaling raises EOverflow
+  kByOperators,  // subnormal operands or results: ScaleByOperators decides
+};
+
+// ScaleByPowerOfTen as far as it can be decided without the operators, and
+// without raising.
+VETSI_INLINE Scaled ScaleQuietly(Extended value, int32_t exponent, Extended& result) {
+  result = value;
+  if (exponent == 0) return Scaled::kDone;
   if (exponent >= PowerOfTenLimit) {
-    if (value.IsZero() || value.IsNaN()) return value;
-    return core::Infinity(value.SignBit());
+    if (!value.IsZero() && !value.IsNaN()) result = core::Infinity(value.SignBit());
+    return Scaled::kDone;
   }
   if (exponent <= -PowerOfTenLimit) {
-    if (value.IsNaN()) return value;
-    return core::Zero(value.SignBit());
+    if (!value.IsNaN()) result = core::Zero(value.SignBit());
+    return Scaled::kDone;
   }
+  if (!core::IsNormal(value)) return Scaled::kByOperators;
   // Normal values whose result stays normal take the steps on unpacked
-  // values, which round exactly as the operators do.
-  if (core::IsNormal(value)) {
-    const core::Unpacked x = ScaleSteps(core::UnpackNormal(value), exponent);
-    if (core::InNormalRange(x.exponent)) return core::Pack(value.SignBit(), x);
+  // values, which round exactly as the operators do. A product only grows, so
+  // one beyond the range left it at some step, where the operators raise.
+  const core::Unpacked x = ScaleSteps(core::UnpackNormal(value), exponent);
+  if (core::InNormalRange(x.exponent)) {
+    result = core::Pack(value.SignBit(), x);
+    return Scaled::kDone;
   }
+  return exponent > 0 ? Scaled::kOverflow : Scaled::kByOperators;
+}
+
+// ScaleByPowerOfTen, inline for the conversions.
+VETSI_INLINE Extended Scale(Extended value, int32_t exponent) {
+  Extended result;
+  const Scaled scaled = ScaleQuietly(value, exponent, result);
+  if (VETSI_LIKELY(scaled == Scaled::kDone)) return result;
+  if (scaled == Scaled::kOverflow) core::RaiseOverflow();
   return ScaleByOperators(value, exponent);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conformance/reference_vectors.h"
+#include "realtext/charconv_check.h"
 #include "vetsi/realtext.h"
 
 namespace vetsi {
@@ -91,6 +92,35 @@ TEST(Conformance, WritingGivesTheVectorsText) {
     EXPECT_EQ(ours, expected) << "width " << width << ", decimals " << decimals << ", value "
                               << hex;
     if (ours != expected && ++failures == 10) FAIL() << "stopping after 10 differences";
+  }
+}
+
+// The <charconv>-shaped calls on the same texts: each text as it stands, and
+// followed by more characters, which end the number without changing it.
+TEST(Conformance, FromCharsAgreesWithTheWholeTextReading) {
+  for (const std::string& line : Lines(ReadVectors(), 'P')) {
+    const std::string text = line.substr(2, line.find(' ', 2) - 2);
+    for (const char* tail : {"", " 5", "x", "e", "e+", "."}) {
+      charconv::ExpectAgreement(text + tail);
+      if (HasFailure()) FAIL() << "text " << text + tail;
+    }
+  }
+}
+
+TEST(Conformance, ToCharsGivesTheVectorsText) {
+  for (const std::string& line : Lines(ReadVectors(), 'F')) {
+    std::istringstream fields(line.substr(2));
+    int width, decimals;
+    std::string hex;
+    fields >> width >> decimals >> hex;
+    const size_t open = line.find('"'), close = line.rfind('"');
+    const std::string expected = line.substr(open + 1, close - open - 1);
+    char buffer[FormatRealMaxLength];
+    const std::to_chars_result r =
+        to_chars(buffer, buffer + sizeof buffer, ParseHex(hex), width, decimals);
+    ASSERT_EQ(r.ec, std::errc());
+    ASSERT_EQ(std::string(buffer, r.ptr), expected)
+        << "width " << width << ", decimals " << decimals << ", value " << hex;
   }
 }
 

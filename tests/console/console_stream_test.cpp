@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/io_status.h"
+#include "errors/error_kinds.h"
 #include "platform/memory_platform.h"
-#include "vetsi/errors.h"
 
 namespace vetsi {
 namespace {

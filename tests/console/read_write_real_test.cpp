@@ -8,10 +8,10 @@
 
 #include "console/console_stream.h"
 #include "console/io_status.h"
-#include "platform/memory_platform.h"
 #include "console/read_real.h"
 #include "console/write_real.h"
-#include "vetsi/errors.h"
+#include "errors/error_kinds.h"
+#include "platform/memory_platform.h"
 
 namespace vetsi {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/console_stream.h"
+#include "errors/error_kinds.h"
 #include "platform/memory_platform.h"
-#include "vetsi/errors.h"
 
 namespace vetsi {
 namespace {

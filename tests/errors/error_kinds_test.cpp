@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "errors/error_kinds.h"
 
-#include "vetsi/errors.h"
+#include <gtest/gtest.h>
 
 namespace vetsi {
 namespace {
@@ -49,7 +49,6 @@ TEST(ErrorKinds, RaiseKindThrowsTheKindsOwnClass) {
       EXPECT_EQ(e.KindName(), c.name);
       EXPECT_EQ(e.MessageText(), "text");
       EXPECT_EQ(e.RaiseAddress(), &marker);
-      EXPECT_TRUE(DescendsFrom(e.Kind(), ErrorKind::Exception));
     }
   }
   EXPECT_THROW(RaiseKind(ErrorKind::EIntOverflow, "x"), EIntError);

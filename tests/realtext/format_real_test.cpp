@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "decimal_steps.h"
 #include "vetsi/realtext.h"
 
 namespace vetsi {
