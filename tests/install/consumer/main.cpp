@@ -1,28 +1,18 @@
-// Reads a number and writes one through the library, and shows the overflow
-// the library raises; exits 0 only when every result is the expected one.
-// Built in each C++ standard a user may choose (C++17 and later).
+// Reads and writes numbers through the library, both ways it offers, and
+// catches the overflow it raises as a std::exception; exits 0 only when every
+// result is the expected one. Built in each C++ standard a user may choose
+// (C++17 and later).
 #include <vetsi/realtext.h>
 #include <vetsi/version.h>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
-#include <type_traits>
+#include <system_error>
 
 static_assert(VETSI_VERSION ==
               VETSI_VERSION_MAJOR * 10000 + VETSI_VERSION_MINOR * 100 + VETSI_VERSION_PATCH);
-
-// The message of an error: what() where the error is a std::exception.
-std::string Message(const std::exception& error) { return error.what(); }
-template <class Error>
-std::string Message(const Error&) {
-  return "EOverflow";
-}
-
-// The library's overflow, caught as the std::exception it derives from; an
-// error class that does not is caught by its own name.
-using Overflow = std::conditional_t<std::is_base_of_v<std::exception, vetsi::EOverflow>,
-                                    std::exception, vetsi::EOverflow>;
 
 int main() {
   const std::string version = std::to_string(VETSI_VERSION_MAJOR) + "." +
@@ -36,19 +26,28 @@ int main() {
     return 1;
   }
 #endif
-  const vetsi::ParsedDouble parsed = vetsi::ParseRealTextToDouble("2e126");
-  const std::string text = vetsi::FormatReal(8, 3, 1234.5678);
+  // The <charconv>-shaped calls: a number followed by more text, then the
+  // value written into a field of 8 with 3 decimals.
+  const char text[] = "2e126 rest";
+  double value = 0;
+  const std::from_chars_result read = vetsi::from_chars(text, text + sizeof text - 1, value);
+  char field[16];
+  const std::to_chars_result written = vetsi::to_chars(field, field + sizeof field, 1234.5678, 8, 3);
+  const std::string shown(field, written.ec == std::errc() ? written.ptr : field);
+
+  // The throwing calls: an overflow is a std::exception with its message.
   std::string overflow;
   try {
-    vetsi::ParseRealText(u"1e5000");
-  } catch (const Overflow& error) {
-    overflow = Message(error);
+    vetsi::ParseRealTextToDouble("1e400");
+  } catch (const std::exception& error) {
+    overflow = error.what();
   }
-  std::printf("vetsi %s, C++ %ld: %a %s, 1e5000: %s\n", version.c_str(), __cplusplus, parsed.value,
-              text.c_str(), overflow.c_str());
-  // 2e126 is the double above the nearest one: the extended value is a tie.
-  return parsed.position == 0 && parsed.value == 0x1.7a2ecc414a04p+419 && text == "1234.568" &&
-                 !overflow.empty()
+  std::printf("vetsi %s, C++ %ld: %a [%s] 1e400: %s\n", version.c_str(), __cplusplus, value,
+              shown.c_str(), overflow.c_str());
+  // 2e126 reads as the double above the nearest one: the extended value is a tie.
+  return read.ec == std::errc() && std::strcmp(read.ptr, " rest") == 0 &&
+                 value == 0x1.7a2ecc414a04p+419 && shown == "1234.568" &&
+                 overflow == "Floating point overflow"
              ? 0
              : 1;
 }
