@@ -60,6 +60,8 @@ class WindowsPlatform final : public Platform {
   int32_t Read(Handle handle, uint8_t* buffer, uint32_t size, uint32_t& count) override {
     DWORD read = 0;
     if (!ReadFile(Native(handle), buffer, size, &read, nullptr)) return LastError();
+    // More than was asked: the count would run past the buffer.
+    if (read > size) return kGeneralFailure;
     count = read;
     return 0;
   }
