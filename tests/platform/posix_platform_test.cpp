@@ -123,6 +123,25 @@ TEST_F(PosixPlatformTest, NonBlockingPipesWaitAndWritesGoOutWhole) {
   EXPECT_TRUE(received == sent);
 }
 
+// Bytes read but not consumed go back to a regular file, for its next reader;
+// a pipe cannot take them back and keeps its place.
+TEST_F(PosixPlatformTest, GivenBackBytesAreReadAgainFromAFileOnly) {
+  const std::string file = TempFile("0123456789");
+  Fd regular(open(file.c_str(), O_RDONLY));
+  uint8_t buffer[16];
+  uint32_t count = 0;
+  ASSERT_EQ(system.Read(regular.fd, buffer, 8, count), 0);
+  system.GiveBack(regular.fd, 3);
+  EXPECT_EQ(lseek(regular.fd, 0, SEEK_CUR), 5);
+  Pipe pipe;
+  ASSERT_EQ(write(pipe.write.fd, "abcd", 4), 4);
+  ASSERT_EQ(system.Read(pipe.read.fd, buffer, 2, count), 0);
+  system.GiveBack(pipe.read.fd, 2);
+  ASSERT_EQ(system.Read(pipe.read.fd, buffer, sizeof buffer, count), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), count), "cd");
+  unlink(file.c_str());
+}
+
 // What the fault handlers make of the state the program inherits: a blocked
 // fault signal is unblocked while they are installed, and a fault signal that
 // a process sends gets the action there was before (ignored, or a host's

@@ -82,6 +82,7 @@ class FaultingWrites final : public vetsi::platform::Platform {
     if (--left_ == 0) WriteLowAddress();
     return result;
   }
+  void GiveBack(Handle handle, uint32_t count) override { system_.GiveBack(handle, count); }
   void Close(Handle handle) override { system_.Close(handle); }
   [[noreturn]] void ExitProcess(int32_t status) override {
     system_.ExitProcess(status);

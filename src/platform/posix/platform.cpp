@@ -136,6 +136,14 @@ class PosixPlatform final : public Platform {
     return 0;
   }
 
+  void GiveBack(Handle handle, uint32_t count) override {
+    // Only a regular file has an offset at which the next reader starts.
+    struct stat info;
+    if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+      lseek(handle, -static_cast<off_t>(count), SEEK_CUR);
+    }
+  }
+
   void Close(Handle handle) override { close(handle); }
 
   [[noreturn]] void ExitProcess(int32_t status) override { _exit(status); }

@@ -80,6 +80,14 @@ class WindowsPlatform final : public Platform {
     return 0;
   }
 
+  void GiveBack(Handle handle, uint32_t count) override {
+    // Only a disk file has a pointer at which the next reader starts.
+    if (GetFileType(Native(handle)) != FILE_TYPE_DISK) return;
+    LARGE_INTEGER back;
+    back.QuadPart = -static_cast<LONGLONG>(count);
+    SetFilePointerEx(Native(handle), back, nullptr, FILE_CURRENT);
+  }
+
   void Close(Handle handle) override { CloseHandle(Native(handle)); }
 
   [[noreturn]] void ExitProcess(int32_t status) override {
