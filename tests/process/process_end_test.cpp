@@ -395,6 +395,9 @@ TEST(Faults, ARealFaultAtEachStepOfTheEndings) {
 // parent that ignores them has them ignored, and the dialogue goes on; with
 // the default action the program ends by the signal, without a report.
 TEST(Faults, SignalsThatAnotherProcessSends) {
+  // The sanitizer's runtime takes the fault signals before the program does:
+  // what the program inherited is then the runtime's handler.
+  if (testing::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime takes the faults";
   const std::vector<int> faultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
   for (const bool ignored : {true, false}) {
     Pipe in, out, err;
