@@ -1,6 +1,7 @@
 #include "console/console_stream.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "console/io_status.h"
@@ -15,7 +16,8 @@ constinit TConsoleStream ConsoleIn(platform::StdStream::Input);
 constinit TConsoleStream ConsoleOut(platform::StdStream::Output);
 constinit TConsoleStream ConsoleErr(platform::StdStream::Error);
 
-void TConsoleStream::Reset() { *this = TConsoleStream(which_); }
+// Built in place: assigning a new stream would build it aside and copy it.
+void TConsoleStream::Reset() { std::construct_at(this, which_); }
 
 namespace {
 // A stream that cannot be used at all stores its own code: the reason the
@@ -29,6 +31,7 @@ bool NotOpened(int32_t code) {
 bool TConsoleStream::EnsureInputOpen() {
   useCrLf_ = DefaultUseCrLf;
   position_ = fill_ = 0;
+  endMarked_ = false;
   mode_ = TStreamMode::smClosed;
   if (System().StandardHandle(which_, handle_) != 0) return NotOpened(kInputNotOpen);
   // The device type of input is not examined: whatever it is, it is read.
@@ -71,7 +74,7 @@ int TConsoleStream::TakeByteSlow() {
   fill_ = count;
   if (fill_ == 0) {
     // The end stays: a 0x1A in the buffer answers every later take.
-    if (useCrLf_) buffer_[0] = kCtrlZ, fill_ = 1;
+    if (useCrLf_) buffer_[0] = kCtrlZ, fill_ = 1, endMarked_ = true;
     return kEndOfInput;
   }
   return TakeByte();
@@ -152,6 +155,12 @@ void TConsoleStream::WriteOutBuffer() {
 
 void TConsoleStream::CloseStream() {
   // The standard handle itself stays open: it is not the program's to close.
+  if (mode_ == TStreamMode::smInput) {
+    // A 0x1A read from the input is given back with what follows it.
+    const uint32_t unread = endMarked_ ? 0 : fill_ - position_;
+    if (unread > 0) System().GiveBack(handle_, unread);
+    return;
+  }
   WriteOutBuffer();
 }
 

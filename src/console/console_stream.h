@@ -55,7 +55,10 @@ class TConsoleStream {
   void StatementFlush();
   void WriteOutBuffer();
 
-  // At program end: an output stream writes out what it holds.
+  // At program end: an output stream writes out what it holds; an input
+  // stream gives back the bytes it read but did not take, so that whoever
+  // reads the input next (a script's next command) starts where the dialogue
+  // stopped.
   void CloseStream();
 
   bool EnsureInputOpen();
@@ -72,6 +75,8 @@ class TConsoleStream {
   TStreamMode mode_ = TStreamMode::smClosed;
   bool useCrLf_ = false;
   bool writeThrough_ = false;
+  // Input only: the buffer holds the mark of the end, no byte of the input.
+  bool endMarked_ = false;
   platform::Handle handle_ = -1;
   // Input: the next byte to take. Output: the number of bytes waiting.
   uint32_t position_ = 0;

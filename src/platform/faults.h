@@ -25,14 +25,16 @@ using UnhandledFault = void (*)(const FaultRecord& fault);
 
 // Takes over the faults, with a stack of its own for the last resort, so that
 // an exhausted stack can still be reported. On POSIX these are the synchronous
-// fault signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS); the same
-// signal sent by another process is no fault and keeps the system's default
-// action. On Windows they are every exception the system raises, through a
+// fault signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS), unblocked
+// where the mask inherited from the parent blocks them; the same signal sent
+// by a process is no fault and gets the action the program was given (an
+// ignored one stays ignored). On Windows they are every exception the system raises, through a
 // vectored handler; C++ exceptions and the informational codes that system
 // libraries raise and handle themselves pass on. The program's path
 // (ProgramModule) is read here, so that a fault later finds it ready.
 void InstallFaultHandlers(UnhandledFault unhandled);
-// Gives the signals and the alternate stack back to what they were before.
+// Gives the signals' actions and the alternate stack back to what they were
+// before; the fault signals stay unblocked.
 void RemoveFaultHandlers();
 
 // Runs body(context). A fault inside it returns to here when MayResume allows

@@ -49,6 +49,10 @@ class Platform {
   virtual int32_t Read(Handle handle, uint8_t* buffer, uint32_t size, uint32_t& count) = 0;
   // Hands over all `count` bytes; 0, or the code of the refusal.
   virtual int32_t Write(Handle handle, const uint8_t* bytes, uint32_t count) = 0;
+  // Leaves the last `count` bytes read for whoever reads the handle next: a
+  // file on disk moves its offset back over them; other devices cannot take
+  // bytes back and keep what was read. A failure changes nothing.
+  virtual void GiveBack(Handle handle, uint32_t count) = 0;
   virtual void Close(Handle handle) = 0;
   [[noreturn]] virtual void ExitProcess(int32_t status) = 0;
 

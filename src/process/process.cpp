@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "console/console_stream.h"
 #include "console/io_status.h"
@@ -49,20 +50,35 @@ void WriteToStandard(platform::StdStream which, const void* bytes, uint32_t coun
   system.Write(handle, static_cast<const uint8_t*>(bytes), count);  // failures are ignored
 }
 
-void WriteRuntimeErrorText(int32_t number, const void* address) {
+// The text of the pending numbered ending, if there is one (a null address
+// has none). It is taken before it is written, so that it is written once
+// even when a fault interrupts its write.
+void WritePendingText() {
+  const void* address = std::exchange(PendingErrorAddress, nullptr);
+  if (address == nullptr) return;
   char text[kRuntimeErrorTextLength];
-  BuildRuntimeErrorText(number, reinterpret_cast<uintptr_t>(address), text);
+  BuildRuntimeErrorText(ExitStatus, reinterpret_cast<uintptr_t>(address), text);
   WriteToStandard(platform::StdStream::Output, text, kRuntimeErrorTextLength);
   WriteToStandard(platform::StdStream::Output, "\r\n", 2);
 }
 
-// The numbered ending with nothing else: no write-out, no shut-down. For a
-// fault inside the last resort, after which nothing of the process can be
-// trusted.
-[[noreturn]] void EndAtOnce(int32_t number, const void* address) {
-  WriteRuntimeErrorText(number, address);
-  platform::System().ExitProcess(ProcessExitStatus(number, true));
+[[noreturn]] void Exit() {
+  platform::System().ExitProcess(ProcessExitStatus(ExitStatus, numberedEnding));
   std::abort();  // not reached: the platform's exit does not return
+}
+
+// The numbered ending with nothing else: no write-out, no shut-down. For a
+// fault inside the last resort or inside a numbered ending, after which
+// nothing of the process can be trusted. A numbered ending already under way
+// keeps its number and writes no second text.
+[[noreturn]] void EndAtOnce(int32_t number, const void* address) {
+  if (!numberedEnding) {
+    numberedEnding = true;
+    ExitStatus = number;
+    PendingErrorAddress = address;
+  }
+  WritePendingText();
+  Exit();
 }
 
 // The last-resort text for an error of `kind` with `message`, raised at
@@ -135,7 +151,10 @@ void RemoveOutermostHandler() {
 // A processor fault that no guarded region takes: outside every region, or
 // where going back into one is unsound (inside a throw or the allocator).
 // Runs on the fault's alternate stack, where it may have interrupted anything:
-// its report makes no error object and throws nothing.
+// its report makes no error object and throws nothing. A fault while another
+// error is reported is reported in its place, as any error of the report is;
+// but a fault while a fault is reported ends at once as a numbered ending: its
+// report could fault in turn, and so without end.
 void OnUnhandledFault(const platform::FaultRecord& fault) {
   static volatile std::sig_atomic_t reporting = 0;
   ResetFpu();
@@ -150,15 +169,19 @@ void OnUnhandledFault(const platform::FaultRecord& fault) {
 // Reports one error that reached the last resort; raises the error of the
 // report itself, if it has one.
 [[noreturn]] void ReportOnce(const std::exception_ptr& error) {
+  // Where an error has no raise address of its own, the texts name this
+  // code's: a null address would leave a numbered ending without its text.
+  const auto* here = reinterpret_cast<const void*>(&ReportOnce);
   try {
     std::rethrow_exception(error);
   } catch (const TObject& object) {
-    if (!ErrorLayerPresent()) EndWithErrorNumber(kUnhandledErrorNumber, object.RaiseAddress());
-    ReportUnhandled(object, object.RaiseAddress());
+    const void* address = object.RaiseAddress() != nullptr ? object.RaiseAddress() : here;
+    if (!ErrorLayerPresent()) EndWithErrorNumber(kUnhandledErrorNumber, address);
+    ReportUnhandled(object, address);
   } catch (const std::bad_alloc&) {
     // The memory service's failure is the kept EOutOfMemory (or, with the
     // layer gone, its numbered ending): raised here, it is reported next.
-    RaiseByReason(kReasonOutOfMemory, reinterpret_cast<const void*>(&ReportOnce));
+    RaiseByReason(kReasonOutOfMemory, here);
   } catch (...) {
     // An exception of no kind of the program's tree: reported as an object
     // outside Exception, without a message.
@@ -166,8 +189,8 @@ void OnUnhandledFault(const platform::FaultRecord& fault) {
       std::string_view KindName() const override { return "TObject"; }
       void ThrowCopy() const override { throw *this; }
     } foreign;
-    if (!ErrorLayerPresent()) EndWithErrorNumber(kUnhandledErrorNumber, nullptr);
-    ReportUnhandled(foreign, nullptr);
+    if (!ErrorLayerPresent()) EndWithErrorNumber(kUnhandledErrorNumber, here);
+    ReportUnhandled(foreign, here);
   }
 }
 
@@ -215,8 +238,7 @@ void EndProgram(int32_t status) {
   ExitStatus = status;
   if (PendingErrorAddress != nullptr) {
     ConsoleOut.WriteOutBuffer();  // its status is not examined
-    WriteRuntimeErrorText(ExitStatus, PendingErrorAddress);
-    PendingErrorAddress = nullptr;
+    WritePendingText();
   }
   if (ExitStatus == 0 && !numberedEnding && ErrorLayerPresent()) {
     // A run that succeeded must not lose its output without a word: what
@@ -229,12 +251,15 @@ void EndProgram(int32_t status) {
   }
   ShutDown();
   RemoveOutermostHandler();
-  platform::System().ExitProcess(ProcessExitStatus(ExitStatus, numberedEnding));
-  std::abort();  // not reached: the platform's exit does not return
+  Exit();
 }
 
 void EndWithErrorNumber(int32_t number, const void* address) {
+  // An error while a numbered ending runs (a fault in the write of its text)
+  // ends the process at once, with the first ending's number and text.
+  if (numberedEnding) EndAtOnce(number, address);
   numberedEnding = true;
+  ExitStatus = number;
   PendingErrorAddress = address;
   EndProgram(number);
 }

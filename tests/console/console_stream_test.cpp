@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -105,6 +106,40 @@ TEST_F(StreamTest, SkipLineEndsAtLfCrLfOrTheEnd) {
     ConsoleIn.SkipLine();
     EXPECT_EQ(TakeAll(), c.after) << c.input;
   }
+}
+
+// At the end the bytes read but not taken are given back to the input; the
+// 0x1A that marks an end already met is none of them, a 0x1A of the input is.
+TEST_F(StreamTest, ClosingInputGivesBackWhatWasNotTaken) {
+  constexpr int kAll = -1;  // take until the end of input
+  struct Case {
+    std::deque<ReadAnswer> reads;
+    int takes;
+    uint32_t givenBack;
+  };
+  const Case cases[] = {
+      {{{"3 5\r\n\r\nline3\n"}}, 7, 6},
+      {{{"ab"}, {"cd"}}, 3, 1},  // only the bytes of the last read are held
+      {{{"a\x1A"
+         "bc"}},
+       kAll,
+       3},
+      {{{"\x1A"}}, kAll, 1},
+      {{{"ab"}}, kAll, 0},  // the end mark stays
+      {{}, kAll, 0},
+      {{{"", 5}}, 1, 0},  // a refused read holds nothing
+      {{{"abc"}}, 0, 0},  // never opened
+  };
+  for (const Case& c : cases) {
+    ConsoleIn.Reset();
+    system.in().reads = c.reads;
+    system.in().givenBack = 0;
+    if (c.takes == kAll) TakeAll();
+    for (int i = 0; i < c.takes; ++i) ConsoleIn.TakeByte();
+    ConsoleIn.CloseStream();
+    EXPECT_EQ(system.in().givenBack, c.givenBack) << "case " << (&c - cases);
+  }
+  IoStatus = 0;
 }
 
 TEST_F(StreamTest, InputThatCannotOpenStores104AndTriesAgain) {

@@ -94,9 +94,18 @@ const RunCase kRunCases[] = {
      kPrompt + "EOverflow: Floating point overflow\r\n", "Invalid numeric input", 1},
     {"a wide result", "123456789 1\r\n\r\n", In::Pipe, Out::Pipe,
      kPrompt + "vetsi je: 123456789.000\r\n", "", 0},
-    // Input is taken 128 bytes at a time: the last line is never asked for.
-    {"reads of 128 bytes", "3 5\r\n\r\n" + std::string(300, 'x'), In::File, Out::Pipe, kFive, "", 0,
-     128},
+    // Input is taken 128 bytes at a time; at the end what was read beyond the
+    // dialogue's lines goes back to the file, for its next reader. The end
+    // of the file is no byte of it; a 0x1A is, and what follows it.
+    {"bytes read beyond the dialogue go back", "3 5\r\n\r\n" + std::string(300, 'x'), In::File,
+     Out::Pipe, kFive, "", 0, 7},
+    {"the end of a file is no byte to give back", "3 5", In::File, Out::Pipe, kFive, "", 0, 3},
+    {"Ctrl-Z in a file goes back with what follows",
+     "3\x1A"
+     "5\r\n\r\n",
+     In::File, Out::Pipe, kPrompt + "vetsi je:    3.000\r\n", "", 0, 1},
+    {"an overflow leaves the rest of its line", "1e400 2\r\nnext\r\n", In::File, Out::Pipe,
+     kPrompt + "EOverflow: Floating point overflow\r\n", "", 0, 5},
     {"standard input closed", "", In::Closed, Out::Pipe, kPrompt + "EInOutError: I/O error 6\r\n",
      "", 0},
     {"a directory as input", "", In::Directory, Out::Pipe, kPrompt + "EInOutError: I/O error 1\r\n",
@@ -197,6 +206,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunTest, ::testing::ValuesIn(kRunCases),
                          [](const ::testing::TestParamInfo<RunCase>& param) {
                            return "case" + std::to_string(param.index);
                          });
+
+// A script that feeds several commands from one file: the command after the
+// program reads on from where the dialogue stopped, as after a program that
+// reads its lines one byte at a time.
+TEST(InputLeftForTheNextReader, TheScriptsNextCommandReadsOn) {
+  struct Case {
+    std::string input, rest;
+  };
+  const Case cases[] = {
+      {"3 5\n\nline3\nline4\n", "line3\nline4\n"},
+      {"3\x1A"
+       "5\r\n",
+       "\x1A"
+       "5\r\n"},
+      {"3 5", ""},
+      {"abc 5\r\nline2\r\n", "line2\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = TempFile(c.input);
+    Fd in(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd reader, out;
+    MakePipe(reader, out);
+    const pid_t pid = vetsi::testing::Start(
+        {{"/bin/sh", "-c", "{ \"$0\" >/dev/null; cat; }", kProgram}, in.fd, out.fd, -1});
+    out.Close();
+    EXPECT_EQ(ReadAll(reader.fd), c.rest) << c.input;
+    EXPECT_EQ(Finish(pid), 0) << c.input;
+    unlink(path.c_str());
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Conversations: input given step by step, and what has arrived after each.

@@ -72,6 +72,13 @@ Outcome Probe(const char* where, const char* fault) {
   return RunProgram({kProbe, where, fault}, "");
 }
 
+// The probe's run with its `write`-th write faulting once it has handed over
+// its bytes.
+Outcome ProbeFaultingAt(const char* where, const char* fault, const char* write,
+                        const std::string& input) {
+  return RunProgram({kProbe, where, fault, write}, input);
+}
+
 // A normal dialogue read from a file, with standard output `out` (-1: closed)
 // and, with `noFileSize`, a file-size limit of 0.
 Outcome FromAFile(int out, bool noFileSize) {
@@ -107,6 +114,11 @@ const Ending kEndings[] = {
     {"file-size limit", IntoAFileBeyondTheSizeLimit},
     {"fault outside the dialogue", [] { return Probe("unguarded", "intdiv"); }},
     {"no error object can be made", [] { return Probe("start", "oom"); }},
+    // The write of the report to standard error faults.
+    {"while the last resort reports another error",
+     [] { return ProbeFaultingAt("dialogue", "-", "2", "abc 1e400\r\n"); }},
+    {"while the last resort reports a fault",
+     [] { return ProbeFaultingAt("unguarded", "segv", "1", ""); }},
 };
 
 // The status an entry states for a run: its tag when that is a number;

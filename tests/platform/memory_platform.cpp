@@ -66,6 +66,10 @@ int32_t MemoryPlatform::Write(platform::Handle handle, const uint8_t* bytes, uin
   return error;
 }
 
+void MemoryPlatform::GiveBack(platform::Handle handle, uint32_t count) {
+  devices_[handle].givenBack += count;
+}
+
 void MemoryPlatform::Close(platform::Handle handle) { ++devices_[handle].closes; }
 
 void MemoryPlatform::ExitProcess(int32_t status) { throw ProcessExit{status}; }

@@ -31,6 +31,8 @@ std::atomic<int> pollError{0};
 std::atomic<int> pollCalls{0};
 // read: how many calls a signal interrupted.
 std::atomic<int> readsInterrupted{0};
+// read: the next call claims this many bytes more than it was asked for.
+std::atomic<size_t> readExcess{0};
 // Where a failing poll's caller would wait for ever, this descriptor is given
 // a byte after a few calls, so that a test fails instead of hanging.
 std::atomic<int> pollRescue{-1};
@@ -48,6 +50,7 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
 }
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+  if (const size_t excess = readExcess.exchange(0)) return static_cast<ssize_t>(size + excess);
   const ssize_t n = syscall(SYS_read, fd, buffer, size);
   if (n < 0 && errno == EINTR) ++readsInterrupted;
   return n;
@@ -98,6 +101,16 @@ TEST(PosixInjection, FailedWritesAnswerWithTheOriginalCodes) {
     writeError = c.error;
     EXPECT_EQ(System().Write(pipe.write.fd, &byte, 1), c.code) << c.why;
   }
+}
+
+// So would a read's: the reader would take bytes past its buffer.
+TEST(PosixInjection, AReadClaimingMoreThanItWasAskedForFails) {
+  Pipe pipe;
+  uint8_t buffer[8];
+  uint32_t count = 0;
+  readExcess = 4096 - sizeof buffer;
+  EXPECT_EQ(System().Read(pipe.read.fd, buffer, sizeof buffer, count), kGeneralFailure);
+  EXPECT_EQ(count, 0u);
 }
 
 // A wait for a non-blocking descriptor that fails is the read's or the write's

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "error_layer/real_faults.h"
+#include "platform/faults.h"
 #include "platform/platform.h"
 #include "platform/test_fds.h"
 
@@ -118,6 +121,60 @@ TEST_F(PosixPlatformTest, NonBlockingPipesWaitAndWritesGoOutWhole) {
   pipe.write.Close();
   reader.join();
   EXPECT_TRUE(received == sent);
+}
+
+// Bytes read but not consumed go back to a regular file, for its next reader;
+// a pipe cannot take them back and keeps its place.
+TEST_F(PosixPlatformTest, GivenBackBytesAreReadAgainFromAFileOnly) {
+  const std::string file = TempFile("0123456789");
+  Fd regular(open(file.c_str(), O_RDONLY));
+  uint8_t buffer[16];
+  uint32_t count = 0;
+  ASSERT_EQ(system.Read(regular.fd, buffer, 8, count), 0);
+  system.GiveBack(regular.fd, 3);
+  EXPECT_EQ(lseek(regular.fd, 0, SEEK_CUR), 5);
+  Pipe pipe;
+  ASSERT_EQ(write(pipe.write.fd, "abcd", 4), 4);
+  ASSERT_EQ(system.Read(pipe.read.fd, buffer, 2, count), 0);
+  system.GiveBack(pipe.read.fd, 2);
+  ASSERT_EQ(system.Read(pipe.read.fd, buffer, sizeof buffer, count), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), count), "cd");
+  unlink(file.c_str());
+}
+
+// What the fault handlers make of the state the program inherits: a blocked
+// fault signal is unblocked while they are installed, and a fault signal that
+// a process sends gets the action there was before (ignored, or a host's
+// handler), while a real fault still reaches its recovery point.
+TEST(FaultSignals, InheritedStateHidesNoFault) {
+  static int hostCalls = 0;
+  struct sigaction host = {};
+  host.sa_handler = [](int) { ++hostCalls; };
+  sigemptyset(&host.sa_mask);
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction oldTrap, oldBus;
+  ASSERT_EQ(sigaction(SIGTRAP, &host, &oldTrap), 0);
+  ASSERT_EQ(sigaction(SIGBUS, &ignore, &oldBus), 0);
+  sigset_t segv, oldMask, mask;
+  sigemptyset(&segv);
+  sigaddset(&segv, SIGSEGV);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &segv, &oldMask), 0);
+
+  InstallFaultHandlers([](const FaultRecord&) { std::abort(); });
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  EXPECT_EQ(sigismember(&mask, SIGSEGV), 0) << "still blocked";
+  raise(SIGTRAP);
+  EXPECT_EQ(hostCalls, 1);
+  raise(SIGBUS);  // ignored, as it was
+  FaultRecord fault;
+  EXPECT_TRUE(RunWithFaultRecovery([](void*) { testing::WriteLowAddress(); }, nullptr, fault));
+  EXPECT_EQ(fault.code, 0xC0000005u);
+  RemoveFaultHandlers();
+
+  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+  sigaction(SIGTRAP, &oldTrap, nullptr);
+  sigaction(SIGBUS, &oldBus, nullptr);
 }
 
 }  // namespace

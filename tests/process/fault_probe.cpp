@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "console/io_status.h"
 #include "dialogue/dialogue.h"
 #include "error_layer/error_layer.h"
 #include "error_layer/real_faults.h"
+#include "platform/platform.h"
 #include "process/fault_probe_modes.h"
 #include "process/process.h"
 
@@ -53,6 +55,45 @@ void FaultInsideTheAllocator() {
   std::free(bad);
 }
 
+// A call to the null address: a fault whose address is 0.
+VETSI_REAL_FAULT void CallNull() {
+  void (*volatile none)() = nullptr;
+  none();
+}
+
+// The system, but its n-th write faults for real once it has handed over its
+// bytes: a fault at a chosen step of the program's end.
+class FaultingWrites final : public vetsi::platform::Platform {
+ public:
+  using Handle = vetsi::platform::Handle;
+  explicit FaultingWrites(int n) : left_(n) {}
+  void PrepareProcess() override { system_.PrepareProcess(); }
+  int32_t StandardHandle(vetsi::platform::StdStream which, Handle& handle) override {
+    return system_.StandardHandle(which, handle);
+  }
+  vetsi::platform::DeviceType DeviceTypeOf(Handle handle) override {
+    return system_.DeviceTypeOf(handle);
+  }
+  int32_t Read(Handle handle, uint8_t* buffer, uint32_t size, uint32_t& count) override {
+    return system_.Read(handle, buffer, size, count);
+  }
+  int32_t Write(Handle handle, const uint8_t* bytes, uint32_t count) override {
+    const int32_t result = system_.Write(handle, bytes, count);
+    if (--left_ == 0) WriteLowAddress();
+    return result;
+  }
+  void GiveBack(Handle handle, uint32_t count) override { system_.GiveBack(handle, count); }
+  void Close(Handle handle) override { system_.Close(handle); }
+  [[noreturn]] void ExitProcess(int32_t status) override {
+    system_.ExitProcess(status);
+    std::abort();  // not reached: the system's exit does not return
+  }
+
+ private:
+  vetsi::platform::Platform& system_ = vetsi::platform::System();
+  int left_;
+};
+
 void Fault(std::string_view name) {
   if (name == "segv") WriteLowAddress();
   if (name == "intdiv") DivideByZero();
@@ -65,6 +106,9 @@ void Fault(std::string_view name) {
     failing = Failing::Every;  // and the report of the fault must still be made
     WriteLowAddress();
   }
+  if (name == "null-call") CallNull();
+  // An exception of no kind of the program's, with no raise address.
+  if (name == "foreign") throw 1;
   if (name == "io") {
     // A status code wider than 8 bits, raised as a statement's check raises it.
     vetsi::SetIoStatus(1117);
@@ -88,15 +132,30 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
+void vetsi::testing::RunTheProgram() {
+  try {
+    vetsi::RunDialogue();
+  } catch (...) {
+    vetsi::OutermostHandler();
+  }
+}
+
 // fault_probe guarded <fault>     the fault inside the dialogue's kind of region
 // fault_probe unguarded <fault>   the fault after start-up, outside every region
 // fault_probe no-layer <fault>    the same with the error layer removed
 // fault_probe start oom           an allocation of the start-up fails
-// and the modes of the system (fault_probe_modes.h)
+// fault_probe dialogue -          the program as main.cpp runs it
+// and the modes of the system (fault_probe_modes.h). A third argument n makes
+// the n-th write of the run fault once it has handed over its bytes.
 int main(int argc, char** argv) {
   const std::string_view where = argc > 1 ? argv[1] : "";
   const std::string_view fault = argc > 2 ? argv[2] : "";
+  if (argc > 3) {
+    static FaultingWrites faulting(std::stoi(argv[3]));
+    vetsi::platform::UseSystem(&faulting);
+  }
   vetsi::testing::SystemMode(where, fault);
+  if (where == "dialogue") vetsi::testing::RunTheProgram();
   try {
     if (where == "start") failing = Failing::Next;
     vetsi::StartProgram();

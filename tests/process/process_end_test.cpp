@@ -2,11 +2,13 @@
 // dialogue, the last resort on standard error, the numbered ending, the exit
 // statuses, and output that cannot be written at the end.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <cstdlib>
 #include <regex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "error_layer/real_faults.h"
 #include "process/run_program.h"
@@ -19,6 +21,7 @@ using testing::Launch;
 using testing::Outcome;
 using testing::Pipe;
 using testing::RunProgram;
+using testing::Signals;
 
 const std::string kProgram = VETSI_PROGRAM;
 const std::string kProbe = FAULT_PROBE;
@@ -34,9 +37,26 @@ std::string LastResort(const std::string& kind, const std::string& module,
          "\r\n\r\n";
 }
 
+// A last-resort text whose last write, its final line end, was not made.
+std::string WithoutLastLineEnd(const std::string& text) { return text.substr(0, text.size() - 2); }
+
 bool Matches(const std::string& text, const std::string& pattern) {
   return std::regex_match(text, std::regex(pattern));
 }
+
+// A parent that blocked the fault signals before it started the program (the
+// mask is inherited across exec): the faults must be reported all the same.
+const Signals kFaultsBlocked = {{SIGSEGV, SIGBUS, SIGFPE}, {}};
+const Signals kInherited[] = {{}, kFaultsBlocked};
+std::string Label(const Signals& inherited) {
+  return inherited.blocked.empty() ? "" : " (blocked)";
+}
+
+// The probe's access violation at 0x10, as the last resort words it.
+const std::string kProbeAccessViolation =
+    LastResort("EAccessViolation", "fault_probe",
+               "Access violation at address " + kHex8 +
+                   " in module 'fault_probe'\\. Write of address 00000010\\.");
 
 // A number too large for a double ends the dialogue at its store, without
 // reading another line: standard input stays open, and the program must not
@@ -162,12 +182,17 @@ TEST(Faults, InsideTheDialoguesRegionTheyAreReported) {
       {"oom", "EOutOfMemory: Out of memory\r\n"},
       // Reporting an exhausted memory needs no memory.
       {"exhausted", "EOutOfMemory: Out of memory\r\n"},
+      {"stack", "EStackOverflow: Stack overflow\r\n"},
   };
-  for (const Case& c : cases) {
-    const Outcome run = RunProgram({kProbe, "guarded", c.fault}, "");
-    EXPECT_TRUE(Matches(run.out, c.out)) << c.fault << ": " << run.out;
-    EXPECT_EQ(run.err, "") << c.fault;
-    EXPECT_EQ(run.status, 0) << c.fault;
+  for (const Signals& inherited : kInherited) {
+    for (const Case& c : cases) {
+      if (!testing::kStackRunsOut && std::string_view(c.fault) == "stack") continue;
+      const Outcome run = RunProgram({kProbe, "guarded", c.fault}, "", {}, inherited);
+      const std::string label = c.fault + Label(inherited);
+      EXPECT_TRUE(Matches(run.out, c.out)) << label << ": " << run.out;
+      EXPECT_EQ(run.err, "") << label;
+      EXPECT_EQ(run.status, 0) << label;
+    }
   }
 }
 
@@ -177,19 +202,20 @@ TEST(Faults, OutsideEveryRegionTheLastResort) {
     std::string err;
   };
   std::vector<Case> cases = {
-      {"segv", LastResort("EAccessViolation", "fault_probe",
-                          "Access violation at address " + kHex8 +
-                              " in module 'fault_probe'\\. Write of address 00000010\\.")},
+      {"segv", kProbeAccessViolation},
       {"intdiv", LastResort("EDivByZero", "fault_probe", "Division by zero\\.")},
   };
   if (testing::kStackRunsOut) {
     cases.push_back({"stack", LastResort("EStackOverflow", "fault_probe", "Stack overflow\\.")});
   }
-  for (const Case& c : cases) {
-    const Outcome run = RunProgram({kProbe, "unguarded", c.fault}, "");
-    EXPECT_EQ(run.out, "") << c.fault;
-    EXPECT_TRUE(Matches(run.err, c.err)) << c.fault << ": " << run.err;
-    EXPECT_EQ(run.status, 1) << c.fault;
+  for (const Signals& inherited : kInherited) {
+    for (const Case& c : cases) {
+      const Outcome run = RunProgram({kProbe, "unguarded", c.fault}, "", {}, inherited);
+      const std::string label = c.fault + Label(inherited);
+      EXPECT_EQ(run.out, "") << label;
+      EXPECT_TRUE(Matches(run.err, c.err)) << label << ": " << run.err;
+      EXPECT_EQ(run.status, 1) << label;
+    }
   }
 }
 
@@ -221,8 +247,9 @@ TEST(Faults, WhereResumingIsUnsoundTheLastResort) {
 // fit to one that it fits with room to spare, so that the stack runs out at
 // every depth: in the dialogue, in the unwinder's first throw, inside the
 // allocator, in the reports. Every run ends with a report and its status,
-// never by a signal. A last resort whose dialogue got as far as its report
-// reports the error it was given ("abc 1e400": the pending invalid input).
+// never by a signal, also where the parent blocked the fault signals. A last
+// resort whose dialogue got as far as its report reports the error it was
+// given ("abc 1e400": the pending invalid input).
 TEST(Faults, EveryStackSizeEndsWithAReport) {
   if (!testing::kStackRunsOut) GTEST_SKIP() << "frames live off the stack";
   const std::string invalidInput = kPrompt + "EInOutError: Invalid numeric input\r\n";
@@ -230,22 +257,26 @@ TEST(Faults, EveryStackSizeEndsWithAReport) {
   const std::string anyLastResort = LastResort("E[A-Za-z]+", "fault_probe", "[^\r\n]*");
   for (int size = 1024; size <= 6144; size += 128) {
     for (const std::string input : {"abc 5\r\n", "abc 1e400\r\n"}) {
-      const Outcome run = RunProgram({kProbe, "stack", std::to_string(size)}, input);
-      const std::string where = std::to_string(size) + " bytes, " + input + ": ";
-      if (run.status == 0) {
-        EXPECT_TRUE(run.out == invalidInput || run.out == stackReport) << where << run.out;
-        EXPECT_EQ(run.err, "") << where;
-      } else if (run.status == 1) {
-        EXPECT_TRUE(Matches(run.err, anyLastResort)) << where << run.err;
-        if (run.out == kOverflow) {
-          EXPECT_TRUE(Matches(run.err,
-                              LastResort("EInOutError", "fault_probe", "Invalid numeric input\\.")))
-              << where << run.err;
+      for (const Signals& inherited : kInherited) {
+        const Outcome run =
+            RunProgram({kProbe, "stack", std::to_string(size)}, input, {}, inherited);
+        const std::string where =
+            std::to_string(size) + " bytes" + Label(inherited) + ", " + input + ": ";
+        if (run.status == 0) {
+          EXPECT_TRUE(run.out == invalidInput || run.out == stackReport) << where << run.out;
+          EXPECT_EQ(run.err, "") << where;
+        } else if (run.status == 1) {
+          EXPECT_TRUE(Matches(run.err, anyLastResort)) << where << run.err;
+          if (run.out == kOverflow) {
+            EXPECT_TRUE(Matches(
+                run.err, LastResort("EInOutError", "fault_probe", "Invalid numeric input\\.")))
+                << where << run.err;
+          }
+        } else {
+          // Before the error layer is in place: the numbered ending.
+          EXPECT_EQ(run.status, 202) << where << run.out << run.err;
+          EXPECT_TRUE(Matches(run.out, "Runtime error 202 at " + kHex8 + "\r\n")) << where;
         }
-      } else {
-        // Before the error layer is in place: the numbered ending.
-        EXPECT_EQ(run.status, 202) << where << run.out << run.err;
-        EXPECT_TRUE(Matches(run.out, "Runtime error 202 at " + kHex8 + "\r\n")) << where;
       }
     }
   }
@@ -255,41 +286,183 @@ TEST(Faults, EveryStackSizeEndsWithAReport) {
 // was started by stands in, so that the text never names an empty module.
 TEST(Faults, WithoutProcTheModuleStillHasAName) {
   const Outcome run = RunProgram({kProbe, "no-proc", "segv"}, "");
-  EXPECT_TRUE(Matches(run.err, LastResort("EAccessViolation", "fault_probe",
-                                          "Access violation at address " + kHex8 +
-                                              " in module 'fault_probe'\\. Write of address "
-                                              "00000010\\.")))
-      << run.err;
+  EXPECT_TRUE(Matches(run.err, kProbeAccessViolation)) << run.err;
   EXPECT_EQ(run.status, 1);
 }
 
-// Faults that strace injects at a chosen system call. A fault while the fault
-// handlers are installed comes before the error layer: a numbered ending. A
-// fault inside the last resort (at its write to standard error) ends at once
-// with the numbered ending of the second fault.
-TEST(Faults, InjectedDuringStartUpAndInsideTheLastResort) {
+// Faults that strace injects at a chosen system call (after the call has
+// run). A fault while the fault handlers are installed comes before the error
+// layer: a numbered ending. A fault while the last resort reports a fault (at
+// its write to standard error) ends at once with the numbered ending of the
+// second fault. A fault while a numbered ending writes its text ends at once
+// with the first ending's number, without a second text. A fault while the
+// last resort reports another error is reported in its place.
+TEST(Faults, InjectedDuringStartUpAndInsideTheEndings) {
   // The sanitizer's runtime makes system calls of its own before the program's
   // and takes over the fault signals: the counts would not meet the program.
   if (testing::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime takes the faults";
   if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "strace is missing or may not trace";
   }
+  const std::string runtime216 = "Runtime error 216 at " + kHex8;
   struct Case {
     const char* inject;
+    std::vector<std::string> args;
+    const char* input;
+    std::string out, err;
+    int status;
+  };
+  const Case cases[] = {
+      {"rt_sigaction:signal=SIGSEGV:when=1",
+       {kProbe, "guarded", "none"},
+       "",
+       runtime216 + "\r\n",
+       "",
+       216},
+      {"write:signal=SIGSEGV:when=1",
+       {kProbe, "unguarded", "segv"},
+       "",
+       runtime216 + "\r\n",
+       "Exception EAccessViolation [^\r\n]*\r\n[^\r\n]*\r\n",
+       216},
+      {"write:signal=SIGSEGV:when=1", {kProbe, "no-layer", "segv"}, "", runtime216, "", 216},
+      {"write:signal=SIGSEGV:when=2",
+       {kProgram},
+       "abc 1e400\r\n",
+       kOverflow,
+       WithoutLastLineEnd(LastResort("EInOutError", "vetsi", "Invalid numeric input\\.")) +
+           LastResort("EAccessViolation", "vetsi", "[^\r\n]*"),
+       1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {
+        "/bin/sh", "-c",
+        std::string("exec strace -o /dev/null -e inject=") + c.inject + " \"$0\" \"$@\""};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = RunProgram(args, c.input);
+    const std::string label = c.inject + (" " + c.args.back());
+    EXPECT_TRUE(Matches(run.out, c.out)) << label << ": " << run.out;
+    EXPECT_TRUE(Matches(run.err, c.err)) << label << ": " << run.err;
+    EXPECT_EQ(run.status, c.status) << label;
+  }
+}
+
+// A real fault (the probe's n-th write faults once it has handed over its
+// bytes) at each step of the endings: the write-out of standard output, the
+// text on standard error and its last line end, the numbered ending's text
+// and its line end. The bounds are those of the injected faults above.
+TEST(Faults, ARealFaultAtEachStepOfTheEndings) {
+  const std::string runtime216 = "Runtime error 216 at " + kHex8;
+  const std::string invalidInput =
+      LastResort("EInOutError", "fault_probe", "Invalid numeric input\\.");
+  struct Case {
     const char* where;
     const char* fault;
+    const char* write;
+    const char* input;
+    std::string out, err;
+    int status;
   };
-  for (const Case& c : {Case{"rt_sigaction:signal=SIGSEGV:when=1", "guarded", "none"},
-                        Case{"write:signal=SIGSEGV:when=1", "unguarded", "segv"}}) {
-    const Outcome run = RunProgram(
-        {"/bin/sh", "-c",
-         std::string("exec strace -o /dev/null -e inject=") + c.inject + " \"$0\" \"$@\"", kProbe,
-         c.where, c.fault},
-        "");
-    EXPECT_TRUE(Matches(run.out, "Runtime error 216 at " + kHex8 + "\r\n"))
-        << c.inject << ": " << run.out << run.err;
-    EXPECT_EQ(run.status, 216) << c.inject;
+  const Case cases[] = {
+      // A normal run's write-out at the end.
+      {"dialogue", "-", "1", "3 5\r\n\r\n", kPrompt + "vetsi je:    5\\.000\r\n",
+       kProbeAccessViolation, 1},
+      // The last resort for an error of the report: the fault is reported
+      // instead, at any step.
+      {"dialogue", "-", "1", "abc 1e400\r\n", kOverflow, kProbeAccessViolation, 1},
+      {"dialogue", "-", "2", "abc 1e400\r\n", kOverflow,
+       WithoutLastLineEnd(invalidInput) + kProbeAccessViolation, 1},
+      {"dialogue", "-", "3", "abc 1e400\r\n", kOverflow, invalidInput + kProbeAccessViolation, 1},
+      // The last resort for a fault: the numbered ending of the second.
+      {"unguarded", "segv", "1", "", runtime216 + "\r\n", WithoutLastLineEnd(kProbeAccessViolation),
+       216},
+      {"unguarded", "segv", "2", "", runtime216 + "\r\n", kProbeAccessViolation, 216},
+      // The numbered ending: its text once, its number.
+      {"no-layer", "segv", "1", "", runtime216, "", 216},
+      {"no-layer", "segv", "2", "", runtime216 + "\r\n", "", 216},
+      {"no-layer", "intdiv", "1", "", "Runtime error 200 at " + kHex8, "", 200},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = RunProgram({kProbe, c.where, c.fault, c.write}, c.input);
+    const std::string label = std::string(c.where) + " " + c.fault + ", write " + c.write;
+    EXPECT_TRUE(Matches(run.out, c.out)) << label << ": " << run.out;
+    EXPECT_TRUE(Matches(run.err, c.err)) << label << ": " << run.err;
+    EXPECT_EQ(run.status, c.status) << label;
   }
+}
+
+// A fault signal that another process sends is no fault of the program's: a
+// parent that ignores them has them ignored, and the dialogue goes on; with
+// the default action the program ends by the signal, without a report.
+TEST(Faults, SignalsThatAnotherProcessSends) {
+  // The sanitizer's runtime takes the fault signals before the program does:
+  // what the program inherited is then the runtime's handler.
+  if (testing::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime takes the faults";
+  const std::vector<int> faultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+  for (const bool ignored : {true, false}) {
+    Pipe in, out, err;
+    Fd peek(fcntl(in.read.fd, F_DUPFD_CLOEXEC, 3));
+    Launch launch{{kProgram}, in.read.fd, out.write.fd, err.write.fd};
+    if (ignored) launch.signals.ignored = faultSignals;
+    const pid_t pid = testing::Start(launch);
+    in.read.Close();
+    out.write.Close();
+    err.write.Close();
+    // Once the first line has been taken, the program is in its dialogue.
+    ASSERT_EQ(write(in.write.fd, "3 5\r\n", 5), 5);
+    int waiting = 1;
+    for (int i = 0; i < 5000 && waiting > 0; ++i) {
+      ioctl(peek.fd, FIONREAD, &waiting);
+      usleep(1000);
+    }
+    ASSERT_EQ(waiting, 0) << "the program did not read";
+    for (const int signo : ignored ? faultSignals : std::vector<int>{SIGSEGV}) kill(pid, signo);
+    // A signal is delivered before kill returns only to the caller itself.
+    usleep(50000);
+    (void)!write(in.write.fd, "\r\n", 2);
+    in.write.Close();
+    const std::string output = testing::ReadAll(out.read.fd);
+    EXPECT_EQ(testing::ReadAll(err.read.fd), "") << ignored;
+    if (ignored) {
+      EXPECT_EQ(output, kPrompt + "vetsi je:    5.000\r\n");
+      EXPECT_EQ(testing::Finish(pid), 0);
+    } else {
+      EXPECT_EQ(testing::Finish(pid), 128 + SIGSEGV);
+    }
+  }
+}
+
+// Where the system refuses to ignore SIGPIPE and SIGXFSZ, they are blocked: a
+// write to a pipe whose reader has gone, or past the file-size limit, still
+// ends in its status, not in the signal.
+TEST(EndOfRun, WritesEndInAStatusWhereTheirSignalsCannotBeIgnored) {
+  const Outcome gone =
+      RunProgram({kProbe, "no-ignore", "-"}, "3 5\r\n\r\n", {.outputReaderGone = true});
+  EXPECT_EQ(gone.err, "");
+  EXPECT_EQ(gone.status, 0);
+  const std::string path = testing::TempFile();
+  Fd file(open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  unlink(path.c_str());
+  Pipe in, err;
+  Launch launch{{kProbe, "no-ignore", "-"}, in.read.fd, file.fd, err.write.fd};
+  launch.noFileSize = true;
+  const pid_t pid = testing::Start(launch);
+  in.read.Close();
+  err.write.Close();
+  ASSERT_EQ(write(in.write.fd, "3 5\r\n\r\n", 7), 7);
+  in.write.Close();
+  EXPECT_TRUE(Matches(testing::ReadAll(err.read.fd),
+                      LastResort("EInOutError", "fault_probe", "I/O error 223\\.")));
+  EXPECT_EQ(testing::Finish(pid), 1);
+}
+
+// An error with no raise address of its own (here an exception of no kind of
+// the program's) is shown at the address of the code that reports it.
+TEST(LastResort, AnErrorWithoutAnAddressIsShownWhereItIsReported) {
+  const Outcome run = RunProgram({kProbe, "unguarded", "foreign"}, "");
+  EXPECT_TRUE(Matches(run.err, LastResort("TObject", "fault_probe", "")));
+  EXPECT_EQ(run.err.find(" at 00000000."), std::string::npos) << run.err;
+  EXPECT_EQ(run.status, 1);
 }
 
 // Without the error layer no object can be made: a numbered ending on
@@ -299,12 +472,17 @@ TEST(Faults, WithoutTheLayerANumberedEnding) {
     const char* where;
     const char* fault;
     int number;
+    bool text = true;
   };
-  for (const Case& c : {Case{"no-layer", "intdiv", 200}, Case{"no-layer", "segv", 216},
-                        Case{"no-layer", "oom", 203}, Case{"start", "oom", 203}}) {
+  // An error with no address of its own is shown at the code that reports
+  // it; only a fault at the null address itself writes no text.
+  for (const Case& c :
+       {Case{"no-layer", "intdiv", 200}, Case{"no-layer", "segv", 216},
+        Case{"no-layer", "oom", 203}, Case{"start", "oom", 203}, Case{"no-layer", "foreign", 217},
+        Case{"no-layer", "null-call", 216, false}}) {
     const Outcome run = RunProgram({kProbe, c.where, c.fault}, "");
-    EXPECT_TRUE(
-        Matches(run.out, "Runtime error " + std::to_string(c.number) + " at " + kHex8 + "\r\n"))
+    const std::string text = "Runtime error " + std::to_string(c.number) + " at " + kHex8 + "\r\n";
+    EXPECT_TRUE(Matches(run.out, c.text ? text : ""))
         << c.where << " " << c.fault << ": " << run.out;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, c.number);

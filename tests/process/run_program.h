@@ -19,10 +19,17 @@
 
 namespace vetsi::testing {
 
+// What the program inherits of the signals besides their defaults.
+struct Signals {
+  std::vector<int> blocked;  // in the mask it starts with
+  std::vector<int> ignored;  // set to SIG_IGN
+};
+
 struct Launch {
   std::vector<std::string> args;    // args[0]: the program's path
   int in = -1, out = -1, err = -1;  // -1: closed in the program
   bool noFileSize = false;          // start with a file-size limit of 0
+  Signals signals = {};
 };
 
 // Starts the program; returns its process id.
@@ -47,6 +54,14 @@ inline pid_t Start(const Launch& launch) {
     const rlimit none = {0, 0};
     setrlimit(RLIMIT_FSIZE, &none);
   }
+  // The tests ignore SIGPIPE themselves; the program starts with the default,
+  // as from a shell, unless it is to inherit more.
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signo : launch.signals.blocked) sigaddset(&blocked, signo);
+  sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  for (const int signo : launch.signals.ignored) signal(signo, SIG_IGN);
   char* const envp[] = {nullptr};
   execve(argv[0], argv.data(), envp);
   _exit(127);
@@ -91,10 +106,10 @@ struct Streams {
 // Runs the program with `input` on a pipe and standard output and error on
 // pipes.
 inline Outcome RunProgram(std::vector<std::string> args, const std::string& input,
-                          Streams streams = {}) {
+                          Streams streams = {}, Signals signals = {}) {
   Pipe in, out, err;
   if (streams.outputReaderGone) out.read.Close();
-  Launch launch{std::move(args), in.read.fd, out.write.fd, err.write.fd};
+  Launch launch{std::move(args), in.read.fd, out.write.fd, err.write.fd, false, std::move(signals)};
   const pid_t pid = Start(launch);
   in.read.Close();
   out.write.Close();

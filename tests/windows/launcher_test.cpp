@@ -120,6 +120,9 @@ enum class Out { Pipe, File, Null, ReadOnlyFile, ReaderGone, NoHandle };
 struct Outcome {
   std::string out, err;
   DWORD status = 0xFFFFFFFF;  // the whole exit code; this value when it did not end
+  // For a file as input: where the program left its pointer, which the
+  // launcher's handle shares.
+  LONGLONG inputOffset = -1;
 };
 
 // Starts `program` with `args` and the standard handles asked for; `input`
@@ -180,8 +183,7 @@ Outcome Run(const std::wstring& program, const std::wstring& args, In in, const 
   }
   Owned processHandle(process.hProcess), thread(process.hThread);
   // Only the child holds its ends now: the pipes end when it does.
-  inPipe.read.Close(), outPipe.write.Close(), errPipe.write.Close(), outHandle.Close(),
-      inHandle.Close();
+  inPipe.read.Close(), outPipe.write.Close(), errPipe.write.Close(), outHandle.Close();
   DWORD written;
   if (in == In::Pipe && !input.empty()) {
     WriteFile(inPipe.write.get(), input.data(), static_cast<DWORD>(input.size()), &written,
@@ -198,6 +200,10 @@ Outcome Run(const std::wstring& program, const std::wstring& args, In in, const 
   }
   GetExitCodeProcess(processHandle.get(), &outcome.status);
   if (out == Out::File) outcome.out = outputFile.Content();
+  LARGE_INTEGER offset;
+  if (in == In::File && SetFilePointerEx(inHandle.get(), LARGE_INTEGER{}, &offset, FILE_CURRENT)) {
+    outcome.inputOffset = offset.QuadPart;
+  }
   return outcome;
 }
 
@@ -214,6 +220,27 @@ std::string LastResort(const std::string& kind, const std::string& module,
                        const std::string& message) {
   return "Exception " + kind + " in module " + module + " at " + kHex8 + "\\.\r\n" + message +
          "\r\n\r\n";
+}
+
+// At the end the bytes read beyond the dialogue's lines go back to a disk
+// file, for its next reader; the end of the file is no byte of it, a 0x1A is.
+TEST(Launcher, InputReadAheadGoesBackToTheFile) {
+  struct Case {
+    std::string input;
+    LONGLONG offset;
+  };
+  const Case cases[] = {
+      {"3 5\r\n\r\nline3\r\n", 7},
+      {"3 5", 3},
+      {"3\x1A"
+       "5\r\n\r\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = RunProgram(In::File, c.input);
+    EXPECT_EQ(run.inputOffset, c.offset) << c.input;
+    EXPECT_EQ(run.status, 0u) << c.input;
+  }
 }
 
 // Every kind of handle as input and as output; the bytes do not depend on it.

@@ -3,6 +3,7 @@
 #include "platform/faults.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/auxv.h>
@@ -202,12 +203,31 @@ FaultRecord RecordOf(const siginfo_t* info, const ucontext_t* context) {
   return record;
 }
 
-void OnFault(int signo, siginfo_t* info, void* context) {
-  if (info->si_code <= 0) {
-    // Sent by a process (kill, raise): no fault of the program's own. The
-    // signal does what it does by default once this handler has returned.
+// A fault signal that a process sent (kill, sigqueue, raise) is no fault of
+// the program's own: it gets the action the program was given. Ignored, it is
+// ignored, and this handler stays for the real faults; a host's own handler
+// (a fuzzer's) is called; the default action ends the process.
+void PassOn(int signo, siginfo_t* info, void* context) {
+  const struct sigaction* previous = nullptr;
+  for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
+    if (kFaultSignals[i] == signo && taken[i]) previous = &previousActions[i];
+  }
+  if (previous != nullptr && previous->sa_handler == SIG_IGN) return;
+  if (previous == nullptr || previous->sa_handler == SIG_DFL) {
     signal(signo, SIG_DFL);
     raise(signo);
+    return;
+  }
+  if ((previous->sa_flags & SA_SIGINFO) != 0) {
+    previous->sa_sigaction(signo, info, context);
+  } else {
+    previous->sa_handler(signo);
+  }
+}
+
+void OnFault(int signo, siginfo_t* info, void* context) {
+  if (info->si_code <= 0) {
+    PassOn(signo, info, context);
     return;
   }
   if (recording != 0) {
@@ -291,11 +311,18 @@ void InstallFaultHandlers(UnhandledFault unhandled) {
   // SA_NODEFER: a fault inside the handler of last resort reaches it again,
   // which then ends the process at once; a blocked fault signal would kill it.
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  sigset_t faults;
+  sigemptyset(&faults);
   for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
     // A signal the system does not let us take keeps its action; it is then
     // not given back either.
     taken[i] = sigaction(kFaultSignals[i], &action, &previousActions[i]) == 0;
+    sigaddset(&faults, kFaultSignals[i]);
   }
+  // A mask is inherited across exec, and a fault whose signal is blocked ends
+  // the process without a word: the faults are ours from here on, and stay
+  // unblocked when the handlers are removed.
+  pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
   installed = true;
 }
 

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,13 +54,23 @@ int32_t MapError(int error, Handle handle) {
   }
 }
 
+// A write to a pipe without a reader, or past the file-size limit, must come
+// back as a status the dialogue can report, not end the process: its signal is
+// ignored, or, where the system refuses that, blocked, which leaves the write
+// its errno all the same.
+void KeepFromEndingWrites(int signo) {
+  if (signal(signo, SIG_IGN) != SIG_ERR) return;
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signo);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 class PosixPlatform final : public Platform {
  public:
   void PrepareProcess() override {
-    // A write to a pipe without a reader, or past the file-size limit, must
-    // come back as a status the dialogue can report, not end the process.
-    signal(SIGPIPE, SIG_IGN);
-    signal(SIGXFSZ, SIG_IGN);
+    KeepFromEndingWrites(SIGPIPE);
+    KeepFromEndingWrites(SIGXFSZ);
   }
 
   int32_t StandardHandle(StdStream which, Handle& handle) override {
@@ -82,6 +93,9 @@ class PosixPlatform final : public Platform {
     for (;;) {
       const ssize_t n = read(handle, buffer, size);
       if (n >= 0) {
+        // More bytes than were asked for would run past the buffer: nothing
+        // is known of what arrived, as for such a write.
+        if (static_cast<size_t>(n) > size) return kGeneralFailure;
         count = static_cast<uint32_t>(n);
         return 0;
       }
@@ -120,6 +134,14 @@ class PosixPlatform final : public Platform {
       return MapError(error, handle);
     }
     return 0;
+  }
+
+  void GiveBack(Handle handle, uint32_t count) override {
+    // Only a regular file has an offset at which the next reader starts.
+    struct stat info;
+    if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+      lseek(handle, -static_cast<off_t>(count), SEEK_CUR);
+    }
   }
 
   void Close(Handle handle) override { close(handle); }

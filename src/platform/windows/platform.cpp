@@ -60,6 +60,8 @@ class WindowsPlatform final : public Platform {
   int32_t Read(Handle handle, uint8_t* buffer, uint32_t size, uint32_t& count) override {
     DWORD read = 0;
     if (!ReadFile(Native(handle), buffer, size, &read, nullptr)) return LastError();
+    // More than was asked: the count would run past the buffer.
+    if (read > size) return kGeneralFailure;
     count = read;
     return 0;
   }
@@ -76,6 +78,14 @@ class WindowsPlatform final : public Platform {
       count -= written;
     }
     return 0;
+  }
+
+  void GiveBack(Handle handle, uint32_t count) override {
+    // Only a disk file has a pointer at which the next reader starts.
+    if (GetFileType(Native(handle)) != FILE_TYPE_DISK) return;
+    LARGE_INTEGER back;
+    back.QuadPart = -static_cast<LONGLONG>(count);
+    SetFilePointerEx(Native(handle), back, nullptr, FILE_CURRENT);
   }
 
   void Close(Handle handle) override { CloseHandle(Native(handle)); }
