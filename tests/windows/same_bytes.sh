@@ -31,13 +31,25 @@ while IFS= read -r line; do
 done <"$here/dialogue_inputs.txt"
 for ((k = 0; k < count; k++)); do inputs+=("$(random_input)"); done
 
+# Wine itself answers 127, with no output, when it could not start the
+# program at all (seen once in a loaded CI run); the program never ends with
+# 127. Such a run is tried once more, and said so.
+run_windows() {
+  "$wine_run" "$prefix" "$windows" <"$work/in" >"$work/windows" 2>/dev/null
+  windows_status=$?
+  if [ $windows_status -eq 127 ] && [ ! -s "$work/windows" ]; then
+    echo "Wine did not start the program for '$input'; once more"
+    "$wine_run" "$prefix" "$windows" <"$work/in" >"$work/windows" 2>/dev/null
+    windows_status=$?
+  fi
+}
+
 mismatches=0
 for input in "${inputs[@]}"; do
   printf -- "$input" >"$work/in"
   "$posix" <"$work/in" >"$work/posix" 2>/dev/null
   posix_status=$?
-  "$wine_run" "$prefix" "$windows" <"$work/in" >"$work/windows" 2>/dev/null
-  windows_status=$?
+  run_windows
   if ! cmp -s "$work/posix" "$work/windows" || [ $posix_status -ne $windows_status ]; then
     echo "mismatch for '$input': status $posix_status / $windows_status"
     mismatches=$((mismatches + 1))
