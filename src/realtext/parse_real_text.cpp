@@ -273,10 +273,11 @@ VETSI_INLINE Accumulator DigitsOf(const Scan<Unit>& scan) {
                          : Accumulator(scan.integer);
 }
 
-// n / 10^k stored as a double, for k = 1 to 31 (one table step): the
-// quotient Q rounded to 64 bits, then to 53, decided from an estimate of Q
-// where the estimate proves it; false where it does not (about one quotient in
-// 700), and the steps decide.
+// The last division step of a scaling, x / d for a table entry d, and the
+// store into a double: the quotient Q rounded to 64 bits, then to 53, decided
+// from an estimate of Q where the estimate proves it; false where it does not
+// (about one quotient in 700) or the double would not be normal, and the steps
+// decide.
 //
 // With the dividend U = (hi:lo) (AlignDividend: hi < d, lo = 0 or 2^63) and
 // d * (2^64 + reciprocal) = 2^128 - 1 - r (0 <= r < d), the estimate is
@@ -291,20 +292,34 @@ VETSI_INLINE Accumulator DigitsOf(const Scan<Unit>& scan) {
 // it; where L >= 0x401 all three lie above that midpoint and below the next
 // one, and round up. Only L = 0x3FE to 0x400 is left to the steps. (q >= 2^63
 // - 2: its top bit may be clear only where L = 0x7FE or 0x7FF, which round up
-// to 2^52 in the kept bits, the value 2^63 that Q rounds to.) Q lies within
-// [10^-31, 2^64), inside the normal doubles.
-VETSI_INLINE bool QuotientToDouble(uint64_t n, uint32_t k, bool negative, double& out) {
-  assert(n != 0 && k >= 1 && k <= 31);
-  const Extended& power = PowersOfTen1[k];
-  const core::Dividend u = core::AlignDividend(UnpackInteger(n), core::UnpackNormal(power));
-  const uint64_t q = wide::EstimateQuotient(u.hi, u.lo, PowersOfTen1Reciprocal[k]);
-  if (VETSI_UNLIKELY(((q - 0x3FE) & 0x7FF) <= 2)) return false;
+// to 2^52 in the kept bits, the value 2^63 that Q rounds to.) A quotient only
+// shrinks, and x < 2^65, so the double never overflows.
+VETSI_INLINE bool QuotientToDouble(core::Unpacked x, const Extended& power, uint64_t reciprocal,
+                                   bool negative, double& out) {
+  const core::Dividend u = core::AlignDividend(x, core::UnpackNormal(power));
+  const uint64_t q = wide::EstimateQuotient(u.hi, u.lo, reciprocal);
+  const int32_t doubleExponent = core::DoubleExponent(u.exponent);
+  if (VETSI_UNLIKELY(((q - 0x3FE) & 0x7FF) <= 2 || doubleExponent < 1)) return false;
+  assert(doubleExponent < core::kDoubleMaxFinite);
   // Bit 10 of q is the rounding: L >= 0x401 up, L <= 0x3FD down.
   const uint64_t rounded = ((q >> 10) + 1) >> 1;
-  const int32_t doubleExponent = core::DoubleExponent(u.exponent);
-  assert(doubleExponent >= 1 && doubleExponent < core::kDoubleMaxFinite);
   out = core::SignedDouble(negative, (static_cast<uint64_t>(doubleExponent - 1) << 52) + rounded);
   return true;
+}
+
+// n / 10^m stored as a double for 0 < m < 512, as far as QuotientToDouble
+// decides it: the steps by 10^(m % 32) and 10^(m - m % 32), the last one
+// with the store.
+VETSI_INLINE bool DividedToDouble(uint64_t n, uint32_t m, bool negative, double& out) {
+  assert(n != 0 && m >= 1 && m < 512);
+  core::Unpacked x = UnpackInteger(n);
+  const uint32_t low = m % 32, high = m / 32;
+  if (high == 0)
+    return QuotientToDouble(x, PowersOfTen1[low], PowersOfTen1Reciprocal[low], negative, out);
+  if (low != 0) {
+    x = core::DivideRounded(x, core::UnpackNormal(PowersOfTen1[low]), PowersOfTen1Reciprocal[low]);
+  }
+  return QuotientToDouble(x, PowersOfTen32[high], PowersOfTen32Reciprocal[high], negative, out);
 }
 
 // How far the integer path takes a number to its double.
@@ -321,8 +336,8 @@ VETSI_INLINE Stored IntegerScaledToDouble(uint64_t n, int64_t exponent, bool neg
     out = negative ? -0.0 : 0.0;
     return Stored::kDone;
   }
-  if (exponent < 0 && exponent > -32 &&
-      QuotientToDouble(n, static_cast<uint32_t>(-exponent), negative, out)) {
+  if (exponent < 0 && exponent > -512 &&
+      DividedToDouble(n, static_cast<uint32_t>(-exponent), negative, out)) {
     return Stored::kDone;
   }
   if (exponent >= PowerOfTenLimit || exponent <= -PowerOfTenLimit) return Stored::kGeneral;
