@@ -293,7 +293,7 @@ VETSI_INLINE Accumulator DigitsOf(const Scan<Unit>& scan) {
 // one, and round up. Only L = 0x3FE to 0x400 is left to the steps. (q >= 2^63
 // - 2: its top bit may be clear only where L = 0x7FE or 0x7FF, which round up
 // to 2^52 in the kept bits, the value 2^63 that Q rounds to.) A quotient only
-// shrinks, and x < 2^65, so the double never overflows.
+// shrinks, and x is at most 2^64, so the double never overflows.
 VETSI_INLINE bool QuotientToDouble(core::Unpacked x, const Extended& power, uint64_t reciprocal,
                                    bool negative, double& out) {
   const core::Dividend u = core::AlignDividend(x, core::UnpackNormal(power));
