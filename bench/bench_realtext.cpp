@@ -116,6 +116,14 @@ void ReadBenchmark(benchmark::State& state, Read read) {
 void BM_Read_ParseRealText(benchmark::State& state) {
   ReadBenchmark(state, [](const std::string& t) { return vetsi::ParseRealTextToDouble(t).value; });
 }
+// The <charconv>-shaped call: the same steps, no exception on overflow.
+void BM_Read_vetsi_from_chars(benchmark::State& state) {
+  ReadBenchmark(state, [](const std::string& t) {
+    double d;
+    vetsi::from_chars(t.data(), t.data() + t.size(), d);
+    return d;
+  });
+}
 // The two steps as separate calls: the extended value, then its store.
 void BM_Read_ParseRealText_ToDouble(benchmark::State& state) {
   ReadBenchmark(state,
@@ -206,6 +214,7 @@ double Least(const std::vector<double>& times) {
   BENCHMARK(benchmark)->DenseRange(0, 5)->ComputeStatistics("min", Least)
 
 VETSI_DATA_SETS(BM_Read_ParseRealText);
+VETSI_DATA_SETS(BM_Read_vetsi_from_chars);
 VETSI_DATA_SETS(BM_Read_ParseRealText_ToDouble);
 VETSI_DATA_SETS(BM_Read_strtod);
 VETSI_DATA_SETS(BM_Read_from_chars);

@@ -5,7 +5,7 @@ Reads the output of
   bench_realtext --benchmark_format=json --benchmark_repetitions=N \
       --benchmark_enable_random_interleaving=true ...
 and prints, for each set, the least CPU time of the repetitions of each side
-and their ratio: reading (ParseRealTextToDouble / from_chars), fixed writing
+and their ratio: reading (ParseRealTextToDouble / from_chars, and vetsi::from_chars / from_chars), fixed writing
 (FormatReal(8, 3) / to_chars(fixed, 3)) and scientific writing
 (FormatReal(0, -1) / to_chars(scientific, 1)).
 """
@@ -14,6 +14,7 @@ import sys
 
 PAIRS = [
     ("reading", "BM_Read_ParseRealText", "BM_Read_from_chars"),
+    ("from_chars", "BM_Read_vetsi_from_chars", "BM_Read_from_chars"),
     ("fixed", "BM_Fixed_FormatReal", "BM_Fixed_to_chars"),
     ("scientific", "BM_Scientific_FormatReal", "BM_Scientific_to_chars"),
 ]

@@ -100,4 +100,13 @@ inline QuotientRemainder DivideWithReciprocal(uint64_t hi, uint64_t lo, uint64_t
   return {q, r};
 }
 
+// DivideWithReciprocal's first estimate of (hi:lo) / d, one product without
+// the remainder or its corrections: floor(((hi:lo) + hi * reciprocal / 2^64)
+// / 2^64), never above the exact quotient and within 3 below it (the bound
+// that a caller needs is beside the caller).
+inline uint64_t EstimateQuotient(uint64_t hi, uint64_t lo, uint64_t reciprocal) {
+  const U128 product = Multiply(reciprocal, hi);
+  return product.hi + hi + (product.lo + lo < lo ? 1 : 0);
+}
+
 }  // namespace vetsi::wide

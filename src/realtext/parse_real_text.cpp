@@ -273,34 +273,53 @@ VETSI_INLINE Accumulator DigitsOf(const Scan<Unit>& scan) {
                          : Accumulator(scan.integer);
 }
 
-// n / 10^k stored as a double, for k = 1 to 4 (a short decimal fraction): the
-// exact quotient Q rounded once, straight to 53 bits. The general path rounds
-// twice, to 64 bits and then to 53, and gets the same double. Rounding to 53
-// bits changes its outcome only at a midpoint M between two doubles, an odd
-// multiple of 2^(e-53) for Q in [2^e, 2^(e+1)); such an M lies on the 64-bit
-// grid, so it cannot lie strictly between Q and Q's 64-bit rounding, which is
-// the nearest point of that grid. So the two ways part only where Q's 64-bit
-// rounding is M while Q is not: 0 < |Q - M| <= 2^(e-64). But
-// Q - M = (n - M * 10^k) / 10^k, and
-// - where M * 10^k is an integer, |Q - M| >= 10^-k > 2^(e-64), because
-//   2^e <= Q < 2^64 / 10^k;
-// - where it is not, M * 10^k = odd * 5^k / 2^j with j >= 1, so n - M * 10^k
-//   is an odd number over 2^j, and |Q - M| >= 2^-j / 10^k = 2^(e-53) / 5^k,
-//   which is above 2^(e-64) because 5^k < 2^11.
-// Q lies within [10^-4, 2^64), inside the normal doubles.
-VETSI_INLINE double ShortQuotientToDouble(uint64_t n, uint32_t k, bool negative) {
-  assert(n != 0 && k >= 1 && k <= 4);
-  const Extended& power = PowersOfTen1[k];
-  const uint64_t divisor = power.Significand();
-  const core::Dividend dividend = core::AlignDividend(UnpackInteger(n), core::UnpackNormal(power));
-  const wide::QuotientRemainder qr =
-      wide::DivideWithReciprocal(dividend.hi, dividend.lo, divisor, PowersOfTen1Reciprocal[k]);
-  // The quotient's 64 bits with a nonzero remainder jammed into the lowest:
-  // below the 53 kept bits and the half bit, only "zero or not" counts.
-  const uint64_t jammed = qr.quotient | static_cast<uint64_t>(qr.remainder != 0);
-  const uint64_t bits = core::RoundedDoubleBits(core::DoubleExponent(dividend.exponent), jammed);
-  assert(!core::DoubleOverflows(bits));
-  return core::SignedDouble(negative, bits);
+// The last division step of a scaling, x / d for a table entry d, and the
+// store into a double: the quotient Q rounded to 64 bits, then to 53, decided
+// from an estimate of Q where the estimate proves it; false where it does not
+// (about one quotient in 700) or the double would not be normal, and the steps
+// decide.
+//
+// With the dividend U = (hi:lo) (AlignDividend: hi < d, lo = 0 or 2^63) and
+// d * (2^64 + reciprocal) = 2^128 - 1 - r (0 <= r < d), the estimate is
+// q = floor((hi * (2^64 + reciprocal) + lo) / 2^64), and
+//   U / d - (hi * (2^64 + reciprocal) + lo) / 2^64
+//     = lo * (2^64 - d) / (d * 2^64) + hi * (1 + r) / (d * 2^64),
+// where the first term is at most lo / 2^64 <= 1/2 (d >= 2^63) and the second
+// below 1 (hi < d, 1 + r <= d). So Q = U / d lies in [q, q + 2.5), and its
+// 64-bit rounding, never a tie (DivideRounded), is q, q + 1 or q + 2. With L
+// the low 11 bits of q, the bits that the store drops: where L <= 0x3FD all
+// three lie below the double midpoint above q's kept part and round down to
+// it; where L >= 0x401 all three lie above that midpoint and below the next
+// one, and round up. Only L = 0x3FE to 0x400 is left to the steps. (q >= 2^63
+// - 2: its top bit may be clear only where L = 0x7FE or 0x7FF, which round up
+// to 2^52 in the kept bits, the value 2^63 that Q rounds to.) A quotient only
+// shrinks, and x is at most 2^64, so the double never overflows.
+VETSI_INLINE bool QuotientToDouble(core::Unpacked x, const Extended& power, uint64_t reciprocal,
+                                   bool negative, double& out) {
+  const core::Dividend u = core::AlignDividend(x, core::UnpackNormal(power));
+  const uint64_t q = wide::EstimateQuotient(u.hi, u.lo, reciprocal);
+  const int32_t doubleExponent = core::DoubleExponent(u.exponent);
+  if (VETSI_UNLIKELY(((q - 0x3FE) & 0x7FF) <= 2 || doubleExponent < 1)) return false;
+  assert(doubleExponent < core::kDoubleMaxFinite);
+  // Bit 10 of q is the rounding: L >= 0x401 up, L <= 0x3FD down.
+  const uint64_t rounded = ((q >> 10) + 1) >> 1;
+  out = core::SignedDouble(negative, (static_cast<uint64_t>(doubleExponent - 1) << 52) + rounded);
+  return true;
+}
+
+// n / 10^m stored as a double for 0 < m < 512, as far as QuotientToDouble
+// decides it: the steps by 10^(m % 32) and 10^(m - m % 32), the last one
+// with the store.
+VETSI_INLINE bool DividedToDouble(uint64_t n, uint32_t m, bool negative, double& out) {
+  assert(n != 0 && m >= 1 && m < 512);
+  core::Unpacked x = UnpackInteger(n);
+  const uint32_t low = m % 32, high = m / 32;
+  if (high == 0)
+    return QuotientToDouble(x, PowersOfTen1[low], PowersOfTen1Reciprocal[low], negative, out);
+  if (low != 0) {
+    x = core::DivideRounded(x, core::UnpackNormal(PowersOfTen1[low]), PowersOfTen1Reciprocal[low]);
+  }
+  return QuotientToDouble(x, PowersOfTen32[high], PowersOfTen32Reciprocal[high], negative, out);
 }
 
 // How far the integer path takes a number to its double.
@@ -317,8 +336,8 @@ VETSI_INLINE Stored IntegerScaledToDouble(uint64_t n, int64_t exponent, bool neg
     out = negative ? -0.0 : 0.0;
     return Stored::kDone;
   }
-  if (exponent < 0 && exponent >= -4) {
-    out = ShortQuotientToDouble(n, static_cast<uint32_t>(-exponent), negative);
+  if (exponent < 0 && exponent > -512 &&
+      DividedToDouble(n, static_cast<uint32_t>(-exponent), negative, out)) {
     return Stored::kDone;
   }
   if (exponent >= PowerOfTenLimit || exponent <= -PowerOfTenLimit) return Stored::kGeneral;

@@ -2,6 +2,7 @@
 // whose bits follow from the rounding steps rather than from the nearest double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "powers_of_ten.h"
 #include "vetsi/realtext.h"
+#include "wide_int.h"
 
 namespace vetsi {
 namespace {
@@ -224,10 +226,10 @@ TEST(ParseRealTextTest, BothPathsFollowTheSteps) {
   }
 }
 
-// Short decimal fractions (one to four places) are divided and rounded once,
-// straight to the double; more places take the two roundings, which from six
-// places on can give another double. Both against the steps written out, with
-// integers of every length up to 64 bits.
+// Short decimal fractions: up to four places one rounding straight to the
+// double would give the same as the two roundings of the steps, which from six
+// places on can give another double. One to six places against the steps
+// written out, with integers of every length up to 64 bits.
 TEST(ParseRealTextTest, ShortFractionsFollowTheSteps) {
   std::mt19937_64 rng(53);
   const auto check = [](uint64_t n, int places, bool negative) {
@@ -261,6 +263,39 @@ TEST(ParseRealTextTest, ShortFractionsFollowTheSteps) {
     const uint64_t n = bits >> (rng() % 64);  // every length up to 64 bits
     const int places = 1 + static_cast<int>(rng() % 6);
     check(n, places, rng() % 2 == 0);
+  }
+}
+
+// One division step and the store are decided from an estimate of the
+// quotient, except where its low 11 bits are 0x3FE to 0x400: near a midpoint
+// between two doubles the steps decide. Quotients by 10^1 to 10^19 close to
+// such midpoints, from below and from above, meet each of those three
+// positions many times, and at each of them some give another double than the
+// estimate would; the rest take the estimate.
+TEST(ParseRealTextTest, QuotientsNearAMidpointFollowTheSteps) {
+  std::mt19937_64 rng(2020);
+  uint64_t power = 1;
+  for (int k = 1; k <= 19; ++k) {
+    power *= 10;
+    for (int i = 0; i < 2000; ++i) {
+      // A midpoint between two doubles, (2h + 1) / 2, times 10^k, moved into
+      // 64 bits: the integers around it divided by 10^k lie near the midpoint
+      // scaled by a power of two, where the store's rounding is as close.
+      const uint64_t h = (rng() >> 11) | (uint64_t{1} << 52);
+      const wide::U128 m = wide::Multiply(2 * h + 1, power);
+      const int length = 128 - (m.hi != 0 ? std::countl_zero(m.hi) : 64 + std::countl_zero(m.lo));
+      const int shift = std::max(1, length - 64 + static_cast<int>(rng() % 8));
+      const uint64_t base =
+          shift >= 64 ? m.hi >> (shift - 64) : (m.hi << 1 << (63 - shift)) | (m.lo >> shift);
+      for (uint64_t n = base - 3; n != base + 4; ++n) {
+        if (n == 0) continue;
+        const std::string digits = std::to_string(n);
+        const std::string text = digits + "e-" + std::to_string(k);
+        const ParsedDouble got = ParseRealTextToDouble(std::string_view(text));
+        ASSERT_EQ(got.position, 0) << text;
+        ASSERT_EQ(DoubleBits(got.value), DoubleBits(StepByStep(digits, -k, false))) << text;
+      }
+    }
   }
 }
 
