@@ -28,6 +28,9 @@ constexpr int32_t kUnhandledErrorNumber = 217;
 constexpr uintptr_t kCodeOffset = 0x1000;
 
 bool numberedEnding = false;
+// The system that start-up was handed, set once there: the endings reach it
+// also from the handler of last resort, which takes no arguments.
+platform::Platform* processSystem = nullptr;
 // The exit status of a failure whose number the system would not keep.
 constexpr int32_t kLostStatus = 255;
 
@@ -44,7 +47,7 @@ enum class StartedUpTo { Nothing, Streams, ErrorLayer };
 StartedUpTo started = StartedUpTo::Nothing;
 
 void WriteToStandard(platform::StdStream which, const void* bytes, uint32_t count) {
-  platform::Platform& system = platform::System();
+  platform::Platform& system = *processSystem;
   platform::Handle handle;
   if (system.StandardHandle(which, handle) != 0) return;
   system.Write(handle, static_cast<const uint8_t*>(bytes), count);  // failures are ignored
@@ -63,7 +66,7 @@ void WritePendingText() {
 }
 
 [[noreturn]] void Exit() {
-  platform::System().ExitProcess(ProcessExitStatus(ExitStatus, numberedEnding));
+  processSystem->ExitProcess(ProcessExitStatus(ExitStatus, numberedEnding));
   std::abort();  // not reached: the platform's exit does not return
 }
 
@@ -114,13 +117,13 @@ void WritePendingText() {
 
 void StartStreams() {
   ResetFpu();
-  ConsoleIn.Reset();
-  ConsoleOut.Reset();
-  ConsoleErr.Reset();
+  ConsoleIn.Reset(*processSystem);
+  ConsoleOut.Reset(*processSystem);
+  ConsoleErr.Reset(*processSystem);
   // The code pages are the system's, read when the program is loaded; the
   // process-wide settings of the system (what a broken pipe or a file-size
   // limit does to a write) belong here.
-  platform::System().PrepareProcess();
+  processSystem->PrepareProcess();
 }
 
 void CloseStreams() {
@@ -205,7 +208,8 @@ int32_t ProcessExitStatus(int32_t status, bool numbered) {
   return status != 0 && platform::KeepsExitStatus(status) ? status : kLostStatus;
 }
 
-void StartProgram() {
+void StartProgram(platform::Platform& system) {
+  processSystem = &system;
   ConnectProcess({
       &EndWithErrorNumber,
       [](const ExceptionRecord& record) {

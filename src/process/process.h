@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "errors/error_kinds.h"
+#include "platform/platform.h"
 
 namespace vetsi {
 
@@ -15,10 +16,11 @@ namespace vetsi {
 extern int32_t ExitStatus;
 extern const void* PendingErrorAddress;
 
-// Starts the process: the console streams, then the error layer, which is
+// Starts the process over `system`, which the streams and the endings use
+// from here to the exit: the console streams, then the error layer, which is
 // present afterwards. The handler of last resort is in place from the start,
 // and a failing step undoes those already done before its error goes on.
-void StartProgram();
+void StartProgram(platform::Platform& system);
 
 // Ends the process. A pending numbered ending writes its text on standard
 // output first. A run ending with status 0 writes out what standard output
