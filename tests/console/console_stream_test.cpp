@@ -10,6 +10,7 @@
 #include "console/io_status.h"
 #include "errors/error_kinds.h"
 #include "platform/memory_platform.h"
+#include "process/process.h"
 
 namespace vetsi {
 namespace {
@@ -259,6 +260,7 @@ TEST_F(StreamTest, TextGoesOutInUtf8) {
 }
 
 TEST(CheckIo, RaisesThePendingCodeWithItsMessage) {
+  StartErrorLayerAlone();
   struct Case {
     int32_t code;
     const char* message;
