@@ -33,9 +33,10 @@ char lastResortBytes[kLastResortBytes];
 FaultText faultMessage;
 IoMessageText ioMessage;
 
-// How a run goes from start-up to the exit. Its one state is `run`; this
-// table is every step it takes, and the two Begin functions below and the
-// start-up and shut-down are the only code that changes it.
+// How a run goes from start-up to the exit. Its one state is `run`, and this
+// table is every step it takes. Start-up and ShutDown move `started`; the two
+// Begin functions below move `ending`; EndProgram sets the status it is given,
+// and WritePendingText takes the pending text once.
 //
 // Start-up (StartProgram), in this order. A failing step undoes the steps
 // before it (ShutDown), and its error goes on to the last resort.
