@@ -2,25 +2,13 @@
 // codes that the program's original platform gives for the same condition.
 #include <errno.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
+
+#include <cstdlib>
 
 #include "platform/posix/posix_platform.h"
 
 namespace vetsi::platform {
 namespace {
-
-// A write to a pipe without a reader, or past the file-size limit, must come
-// back as a status the dialogue can report, not end the process: its signal is
-// ignored, or, where the system refuses that, blocked, which leaves the write
-// its errno all the same.
-void KeepFromEndingWrites(int signo) {
-  if (signal(signo, SIG_IGN) != SIG_ERR) return;
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signo);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
 
 constinit PosixPlatform realSystem(kSystemCalls);
 
@@ -77,6 +65,18 @@ int32_t PosixPlatform::MapError(int error, Handle handle) {
     default:
       return kGeneralFailure;
   }
+}
+
+// A write to a pipe without a reader, or past the file-size limit, must come
+// back as a status the dialogue can report, not end the process: its signal is
+// ignored, or, where the system refuses that, blocked, which leaves the write
+// its errno all the same.
+void PosixPlatform::KeepFromEndingWrites(int signo) {
+  if (calls_.signal(signo, SIG_IGN) != SIG_ERR) return;
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signo);
+  calls_.pthreadSigmask(SIG_BLOCK, &set, nullptr);
 }
 
 void PosixPlatform::PrepareProcess() {
@@ -138,7 +138,10 @@ void PosixPlatform::GiveBack(Handle handle, uint32_t count) {
 
 void PosixPlatform::Close(Handle handle) { calls_.close(handle); }
 
-void PosixPlatform::ExitProcess(int32_t status) { _exit(status); }
+void PosixPlatform::ExitProcess(int32_t status) {
+  calls_.exit(status);
+  std::abort();  // not reached: the system's exit does not return
+}
 
 Platform& RealSystem() { return realSystem; }
 

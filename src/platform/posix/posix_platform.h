@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -13,10 +14,11 @@
 
 namespace vetsi::platform {
 
-// Every system call the platform makes on a descriptor, by name. The calls
-// that move bytes also go through PosixPlatform::Retrying, the layer's one
-// retry.
+// Every system call the platform makes, by name. The calls that move bytes
+// also go through PosixPlatform::Retrying, the layer's one retry.
 struct SystemCalls {
+  using SignalHandler = void (*)(int signo);
+
   ssize_t (*read)(int fd, void* buffer, size_t size);
   ssize_t (*write)(int fd, const void* bytes, size_t count);
   int (*poll)(pollfd* fds, nfds_t count, int timeout);
@@ -24,10 +26,14 @@ struct SystemCalls {
   int (*fcntl)(int fd, int command, ...);
   off_t (*lseek)(int fd, off_t offset, int whence);
   int (*close)(int fd);
+  SignalHandler (*signal)(int signo, SignalHandler handler);
+  int (*pthreadSigmask)(int how, const sigset_t* set, sigset_t* old);
+  void (*exit)(int status);
 };
 
-inline constexpr SystemCalls kSystemCalls = {&::read,  &::write, &::poll, &::fstat,
-                                             &::fcntl, &::lseek, &::close};
+inline constexpr SystemCalls kSystemCalls = {
+    &::read,  &::write, &::poll,   &::fstat,           &::fcntl,
+    &::lseek, &::close, &::signal, &::pthread_sigmask, &::_exit};
 
 class PosixPlatform final : public Platform {
  public:
@@ -46,6 +52,7 @@ class PosixPlatform final : public Platform {
   template <class Call>
   ssize_t Retrying(Handle handle, short events, Call call);
   int32_t MapError(int error, Handle handle);
+  void KeepFromEndingWrites(int signo);
 
   const SystemCalls& calls_;
 };
