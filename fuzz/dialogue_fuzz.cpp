@@ -154,7 +154,7 @@ Ending RunProgram(const std::string& input, uint8_t control) {
   if (control & 0x20) system.out().writeAnswers = {112};
   Ending e;
   try {
-    vetsi::RunDialogue();
+    vetsi::RunDialogue(system);
   } catch (const ProcessExit& exit) {
     e.status = exit.status;
   } catch (const vetsi::Exception& error) {

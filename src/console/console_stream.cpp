@@ -10,14 +10,18 @@
 namespace vetsi {
 
 using platform::DeviceType;
-using platform::System;
+
+static_assert(DefaultUseCrLf, "the streams end lines with CR LF and end input at 0x1A");
 
 constinit TConsoleStream ConsoleIn(platform::StdStream::Input);
 constinit TConsoleStream ConsoleOut(platform::StdStream::Output);
 constinit TConsoleStream ConsoleErr(platform::StdStream::Error);
 
 // Built in place: assigning a new stream would build it aside and copy it.
-void TConsoleStream::Reset() { std::construct_at(this, which_); }
+void TConsoleStream::Reset(platform::Platform& system) {
+  std::construct_at(this, which_);
+  system_ = &system;
+}
 
 namespace {
 // A stream that cannot be used at all stores its own code: the reason the
@@ -29,24 +33,22 @@ bool NotOpened(int32_t code) {
 }  // namespace
 
 bool TConsoleStream::EnsureInputOpen() {
-  useCrLf_ = DefaultUseCrLf;
   position_ = fill_ = 0;
   endMarked_ = false;
   mode_ = TStreamMode::smClosed;
-  if (System().StandardHandle(which_, handle_) != 0) return NotOpened(kInputNotOpen);
+  if (system_->StandardHandle(which_, handle_) != 0) return NotOpened(kInputNotOpen);
   // The device type of input is not examined: whatever it is, it is read.
   mode_ = TStreamMode::smInput;
   return true;
 }
 
 bool TConsoleStream::EnsureOutputOpen() {
-  useCrLf_ = DefaultUseCrLf;
   position_ = 0;
   mode_ = TStreamMode::smClosed;
-  if (System().StandardHandle(which_, handle_) != 0) return NotOpened(kOutputNotOpen);
-  const DeviceType type = System().DeviceTypeOf(handle_);
+  if (system_->StandardHandle(which_, handle_) != 0) return NotOpened(kOutputNotOpen);
+  const DeviceType type = system_->DeviceTypeOf(handle_);
   if (type == DeviceType::Unknown) {
-    System().Close(handle_);
+    system_->Close(handle_);
     return NotOpened(kOutputNotOpen);
   }
   // A person may be watching a character device: each statement's bytes go
@@ -60,12 +62,12 @@ int TConsoleStream::TakeByteSlow() {
   if (mode_ != TStreamMode::smInput && !EnsureInputOpen()) return kEndOfInput;
   if (position_ < fill_) {
     // Nothing after a 0x1A is ever read: it stays where it is.
-    if (useCrLf_ && buffer_[position_] == kCtrlZ) return kEndOfInput;
+    if (buffer_[position_] == kCtrlZ) return kEndOfInput;
     return buffer_[position_++];
   }
   position_ = fill_ = 0;
   uint32_t count = 0;
-  const int32_t error = System().Read(handle_, buffer_, ConsoleBufferSize, count);
+  const int32_t error = system_->Read(handle_, buffer_, ConsoleBufferSize, count);
   if (error != 0 && error != platform::kBrokenPipe) {
     // A refused read is the end of input only this once: the next take asks again.
     SetIoStatus(error);
@@ -74,7 +76,9 @@ int TConsoleStream::TakeByteSlow() {
   fill_ = count;
   if (fill_ == 0) {
     // The end stays: a 0x1A in the buffer answers every later take.
-    if (useCrLf_) buffer_[0] = kCtrlZ, fill_ = 1, endMarked_ = true;
+    buffer_[0] = kCtrlZ;
+    fill_ = 1;
+    endMarked_ = true;
     return kEndOfInput;
   }
   return TakeByte();
@@ -98,7 +102,7 @@ bool TConsoleStream::WriteBuffer() {
   // not send them a second time.
   const uint32_t count = position_;
   position_ = 0;
-  const int32_t error = System().Write(handle_, buffer_, count);
+  const int32_t error = system_->Write(handle_, buffer_, count);
   if (error != 0) {
     SetIoStatus(error);
     return false;
@@ -158,7 +162,7 @@ void TConsoleStream::CloseStream() {
   if (mode_ == TStreamMode::smInput) {
     // A 0x1A read from the input is given back with what follows it.
     const uint32_t unread = endMarked_ ? 0 : fill_ - position_;
-    if (unread > 0) System().GiveBack(handle_, unread);
+    if (unread > 0) system_->GiveBack(handle_, unread);
     return;
   }
   WriteOutBuffer();

@@ -17,9 +17,9 @@ enum class TStreamMode : uint8_t { smClosed, smInput, smOutput };
 
 inline constexpr size_t ConsoleBufferSize = 128;
 
-// The line-break style every stream takes when it opens: a line end is CR LF,
-// and the byte 0x1A in the input is the end of the input.
-inline bool DefaultUseCrLf = true;
+// The line-break style of every stream: a line end is CR LF, and the byte
+// 0x1A in the input is the end of the input. The streams know no other.
+inline constexpr bool DefaultUseCrLf = true;
 
 class TConsoleStream {
  public:
@@ -28,8 +28,9 @@ class TConsoleStream {
 
   explicit constexpr TConsoleStream(platform::StdStream which) : which_(which) {}
 
-  // Back to the start-up state; the handle is taken again on first use.
-  void Reset();
+  // Back to the start-up state, over `system`; the handle is taken again on
+  // first use.
+  void Reset(platform::Platform& system);
 
   TStreamMode Mode() const { return mode_; }
 
@@ -37,8 +38,7 @@ class TConsoleStream {
   // gives back the byte just taken; SkipLine consumes up to and including the
   // next LF or CR LF (a lone CR does not end a line), or to the end of input.
   int TakeByte() {
-    if (mode_ == TStreamMode::smInput && position_ < fill_ &&
-        !(useCrLf_ && buffer_[position_] == kCtrlZ)) {
+    if (mode_ == TStreamMode::smInput && position_ < fill_ && buffer_[position_] != kCtrlZ) {
       return buffer_[position_++];
     }
     return TakeByteSlow();
@@ -72,8 +72,8 @@ class TConsoleStream {
   bool WriteBuffer();
 
   platform::StdStream which_;
+  platform::Platform* system_ = nullptr;
   TStreamMode mode_ = TStreamMode::smClosed;
-  bool useCrLf_ = false;
   bool writeThrough_ = false;
   // Input only: the buffer holds the mark of the end, no byte of the input.
   bool endMarked_ = false;

@@ -29,12 +29,9 @@ std::string IoErrorMessage(int32_t code) {
   return std::string(IoErrorMessage(code, text));
 }
 
-namespace {
-// The error layer makes the EInOutError from the status: connected when the
-// program is loaded, so that the layer needs nothing from the streams.
-const bool ioStatusConnected =
-    (ConnectIoStatus({[] { return IoStatus; }, &TakeIoStatus, &IoErrorMessage}), true);
-}  // namespace
+void ConnectIoStatusToErrorLayer() {
+  ConnectIoStatus({[] { return IoStatus; }, &TakeIoStatus, &IoErrorMessage});
+}
 
 void RaisePendingIoStatus() { RaiseByReason(kReasonIoError, VETSI_RETURN_ADDRESS()); }
 

@@ -55,6 +55,10 @@ struct IoMessageText {
 };
 std::string_view IoErrorMessage(int32_t code, IoMessageText& text);
 
+// Hands the error layer the I/O status, from which it makes an EInOutError, so
+// that the layer needs nothing from the streams. Start-up does it first.
+void ConnectIoStatusToErrorLayer();
+
 // Raises the EInOutError for the pending code, which it takes (or, while no
 // error object can be made, ends the process with the code's number). The
 // raise address is the point the caller's CheckIo would have returned to.

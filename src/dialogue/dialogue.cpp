@@ -6,11 +6,11 @@
 
 #include "console/console_stream.h"
 #include "console/io_status.h"
+#include "console/read_real.h"
+#include "console/write_real.h"
 #include "error_layer/error_layer.h"
 #include "platform/codepage.h"
 #include "process/process.h"
-#include "console/read_real.h"
-#include "console/write_real.h"
 #include "vetsi/realtext.h"
 
 namespace vetsi {
@@ -45,8 +45,8 @@ void PutAnsi(TConsoleStream& stream, std::string_view text) {
 
 }  // namespace
 
-void RunDialogue() {
-  StartProgram();
+void RunDialogue(platform::Platform& system) {
+  StartProgram(system);
   // Every statement ends in exactly one CheckIo, so an I/O failure shows only
   // once its whole statement has run.
   try {

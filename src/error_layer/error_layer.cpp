@@ -20,9 +20,6 @@ bool layerPresent = false;
 std::unique_ptr<EOutOfMemory> outOfMemory;
 std::unique_ptr<EInvalidPointer> invalidPointer;
 
-// Present from the start for code that runs without the process.
-const bool installedAtLoad = (InstallErrorLayer(), true);
-
 [[noreturn]] void EndWithNumber(int32_t number, const void* address) {
   if (process.endWithErrorNumber != nullptr) process.endWithErrorNumber(number, address);
   std::abort();  // no process: the layer cannot have been removed

@@ -26,9 +26,8 @@ namespace vetsi {
 void ResetFpu();
 
 // What the error layer needs from the modules above it, passed in so that the
-// layer depends on nothing above it. The console streams connect their I/O
-// status when the program is loaded; the process connects its endings before
-// anything else in its start-up.
+// layer depends on nothing above it. Both are connected as the first step of
+// the process's start-up.
 struct IoStatusLinks {
   int32_t (*pending)();  // the I/O status, left pending
   int32_t (*take)();     // the I/O status, which then becomes 0
@@ -48,8 +47,8 @@ void ConnectProcess(const ProcessLinks& links);
 // they exist); removing leaves them in place, unused, since the way out of the
 // handler of last resort must not release memory. The process removes the
 // layer before it installs its fault handlers and installs it as the last step
-// of its start-up. Code that runs without that process (a library user, a
-// test) finds the layer present from the start.
+// of its start-up. Code that runs without that process (a test) connects and
+// installs it itself (StartErrorLayerAlone in process.h).
 void InstallErrorLayer();
 void RemoveErrorLayer();
 bool ErrorLayerPresent();

@@ -1,7 +1,8 @@
 // The operating-system layer. Everything the program asks of the system goes
-// through `Platform`: the real implementation talks to the system the program
-// is built for (POSIX or Windows), an in-memory one lets tests play the system
-// (short reads, refused reads and writes, any device type). The answers are
+// through a `Platform` that start-up is handed and passes on: the real
+// implementation talks to the system the program is built for (POSIX or
+// Windows), an in-memory one lets tests play the system (short reads, refused
+// reads and writes, any device type). The answers are
 // given in the numbering of Windows, the program's original platform: there
 // they are the system's own, on POSIX they are mapped, so that an error text
 // reads the same on every system.
@@ -60,10 +61,9 @@ class Platform {
   ~Platform() = default;
 };
 
-// The platform in use: the real one unless a test has put another in place.
-Platform& System();
-// Puts `platform` in place (nullptr: back to the real one). For tests.
-void UseSystem(Platform* platform);
+// The real system, which main hands to the program's start-up. Nothing else
+// asks for it: code below start-up uses the platform it was given.
+Platform& RealSystem();
 
 // Whether the system hands a non-zero exit status to the process's parent as
 // it is. POSIX keeps only the low 8 bits (256 would read as success); Windows

@@ -1,6 +1,5 @@
 #include "process/process.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -14,10 +13,6 @@
 #include "process/last_resort_text.h"
 
 namespace vetsi {
-
-int32_t ExitStatus = 0;
-const void* PendingErrorAddress = nullptr;
-
 namespace {
 
 // The number of the numbered ending for an error that reaches the last resort
@@ -27,7 +22,6 @@ constexpr int32_t kUnhandledErrorNumber = 217;
 // starts in its original image format, one page above the module's base.
 constexpr uintptr_t kCodeOffset = 0x1000;
 
-bool numberedEnding = false;
 // The exit status of a failure whose number the system would not keep.
 constexpr int32_t kLostStatus = 255;
 
@@ -39,12 +33,83 @@ char lastResortBytes[kLastResortBytes];
 FaultText faultMessage;
 IoMessageText ioMessage;
 
+// How a run goes from start-up to the exit. Its one state is `run`, and this
+// table is every step it takes. Start-up and ShutDown move `started`; the two
+// Begin functions below move `ending`; EndProgram sets the status it is given,
+// and WritePendingText takes the pending text once.
+//
+// Start-up (StartProgram), in this order. A failing step undoes the steps
+// before it (ShutDown), and its error goes on to the last resort.
+//   1. the error layer is connected to the endings and the I/O status
+//   2. the error layer is removed: from here every error ends numbered
+//   3. the handlers of last resort are put in place (terminate, faults)
+//   4. started: Nothing -> Streams      the streams reset, the process prepared
+//   5. started: Streams -> ErrorLayer   the error layer installed: errors are
+//                                       objects; the dialogue runs
+//
+// The endings. `ending` only ever moves down this list: None, ReportingFault,
+// Numbered.
+//   ending          event                     then
+//   None            EndProgram(status)        the pending text; for status 0
+//                                             the write-out and its check (a
+//                                             refusal raises: the last resort);
+//                                             ShutDown; the exit
+//   None            an error left the         OutermostHandler: the last-resort
+//                   dialogue                  text, then EndProgram(1); without
+//                                             the layer EndWithErrorNumber(217).
+//                                             An error of the report takes its
+//                                             place and is reported in turn
+//   None            a fault no region takes   -> ReportingFault; reported as an
+//                                             error that left the dialogue,
+//                                             without the layer
+//                                             EndWithErrorNumber(its number)
+//   None or         EndWithErrorNumber        -> Numbered, with the number and
+//   ReportingFault                            the address of the text;
+//                                             EndProgram(number)
+//   ReportingFault  a fault                   EndAtOnce with its number
+//   Numbered        a fault or a numbered     EndAtOnce, which keeps the first
+//                   ending                    number and text
+//   any             EndAtOnce                 -> Numbered if it was not; the
+//                                             pending text; the exit, with
+//                                             nothing undone
+
 // How far start-up has come: the end undoes only what it did.
-enum class StartedUpTo { Nothing, Streams, ErrorLayer };
-StartedUpTo started = StartedUpTo::Nothing;
+enum class StartedUpTo : uint8_t { Nothing, Streams, ErrorLayer };
+// The ending under way that a further error must not start again.
+enum class Ending : uint8_t { None, ReportingFault, Numbered };
+
+struct RunState {
+  // The system that start-up was handed, set there: the endings reach it also
+  // from the handler of last resort, which takes no arguments.
+  platform::Platform* system = nullptr;
+  StartedUpTo started = StartedUpTo::Nothing;
+  Ending ending = Ending::None;
+  int32_t status = 0;  // set only on the way out
+  // The address of a numbered ending whose text is still to be written (null:
+  // none).
+  const void* pendingAddress = nullptr;
+};
+RunState run;
+
+// Begins the numbered ending of `number`; false when one is already under way.
+bool BeginNumberedEnding(int32_t number, const void* address) {
+  if (run.ending == Ending::Numbered) return false;
+  run.ending = Ending::Numbered;
+  run.status = number;
+  run.pendingAddress = address;
+  return true;
+}
+
+// Begins the report of a fault; false when a fault is reported or a numbered
+// ending runs already.
+bool BeginFaultReport() {
+  if (run.ending != Ending::None) return false;
+  run.ending = Ending::ReportingFault;
+  return true;
+}
 
 void WriteToStandard(platform::StdStream which, const void* bytes, uint32_t count) {
-  platform::Platform& system = platform::System();
+  platform::Platform& system = *run.system;
   platform::Handle handle;
   if (system.StandardHandle(which, handle) != 0) return;
   system.Write(handle, static_cast<const uint8_t*>(bytes), count);  // failures are ignored
@@ -54,16 +119,16 @@ void WriteToStandard(platform::StdStream which, const void* bytes, uint32_t coun
 // has none). It is taken before it is written, so that it is written once
 // even when a fault interrupts its write.
 void WritePendingText() {
-  const void* address = std::exchange(PendingErrorAddress, nullptr);
+  const void* address = std::exchange(run.pendingAddress, nullptr);
   if (address == nullptr) return;
   char text[kRuntimeErrorTextLength];
-  BuildRuntimeErrorText(ExitStatus, reinterpret_cast<uintptr_t>(address), text);
+  BuildRuntimeErrorText(run.status, reinterpret_cast<uintptr_t>(address), text);
   WriteToStandard(platform::StdStream::Output, text, kRuntimeErrorTextLength);
   WriteToStandard(platform::StdStream::Output, "\r\n", 2);
 }
 
 [[noreturn]] void Exit() {
-  platform::System().ExitProcess(ProcessExitStatus(ExitStatus, numberedEnding));
+  run.system->ExitProcess(ProcessExitStatus(run.status, run.ending == Ending::Numbered));
   std::abort();  // not reached: the platform's exit does not return
 }
 
@@ -72,11 +137,7 @@ void WritePendingText() {
 // nothing of the process can be trusted. A numbered ending already under way
 // keeps its number and writes no second text.
 [[noreturn]] void EndAtOnce(int32_t number, const void* address) {
-  if (!numberedEnding) {
-    numberedEnding = true;
-    ExitStatus = number;
-    PendingErrorAddress = address;
-  }
+  BeginNumberedEnding(number, address);
   WritePendingText();
   Exit();
 }
@@ -112,15 +173,28 @@ void WritePendingText() {
   EndProgram(1);
 }
 
+// What the error layer needs from above it: the endings, and the I/O status
+// from which it makes an EInOutError.
+void ConnectErrorLayer() {
+  ConnectProcess({
+      &EndWithErrorNumber,
+      [](const ExceptionRecord& record) {
+        // A fault a guarded region passed on without the error layer.
+        EndWithErrorNumber(FaultNumber(record.code), reinterpret_cast<const void*>(record.address));
+      },
+  });
+  ConnectIoStatusToErrorLayer();
+}
+
 void StartStreams() {
   ResetFpu();
-  ConsoleIn.Reset();
-  ConsoleOut.Reset();
-  ConsoleErr.Reset();
+  ConsoleIn.Reset(*run.system);
+  ConsoleOut.Reset(*run.system);
+  ConsoleErr.Reset(*run.system);
   // The code pages are the system's, read when the program is loaded; the
   // process-wide settings of the system (what a broken pipe or a file-size
   // limit does to a write) belong here.
-  platform::System().PrepareProcess();
+  run.system->PrepareProcess();
 }
 
 void CloseStreams() {
@@ -131,9 +205,9 @@ void CloseStreams() {
 
 // Undoes what start-up has done, the last first.
 void ShutDown() {
-  if (started == StartedUpTo::ErrorLayer) RemoveErrorLayer();
-  if (started != StartedUpTo::Nothing) CloseStreams();
-  started = StartedUpTo::Nothing;
+  if (run.started == StartedUpTo::ErrorLayer) RemoveErrorLayer();
+  if (run.started != StartedUpTo::Nothing) CloseStreams();
+  run.started = StartedUpTo::Nothing;
 }
 
 void RemoveOutermostHandler() {
@@ -156,12 +230,10 @@ void RemoveOutermostHandler() {
 // but a fault while a fault is reported ends at once as a numbered ending: its
 // report could fault in turn, and so without end.
 void OnUnhandledFault(const platform::FaultRecord& fault) {
-  static volatile std::sig_atomic_t reporting = 0;
   ResetFpu();
   const ExceptionRecord record = ToExceptionRecord(fault);
   const auto* address = reinterpret_cast<const void*>(record.address);
-  if (reporting != 0) EndAtOnce(FaultNumber(record.code), address);
-  reporting = 1;
+  if (!BeginFaultReport()) EndAtOnce(FaultNumber(record.code), address);
   if (!ErrorLayerPresent()) EndWithErrorNumber(FaultNumber(record.code), address);
   ReportLastResort(KindInfo(FaultKind(record)).name, FaultMessage(record, faultMessage), address);
 }
@@ -205,14 +277,9 @@ int32_t ProcessExitStatus(int32_t status, bool numbered) {
   return status != 0 && platform::KeepsExitStatus(status) ? status : kLostStatus;
 }
 
-void StartProgram() {
-  ConnectProcess({
-      &EndWithErrorNumber,
-      [](const ExceptionRecord& record) {
-        // A fault a guarded region passed on without the error layer.
-        EndWithErrorNumber(FaultNumber(record.code), reinterpret_cast<const void*>(record.address));
-      },
-  });
+void StartProgram(platform::Platform& system) {
+  run = RunState{&system};
+  ConnectErrorLayer();
   // No error object can be made until start-up has installed the error layer:
   // a fault from here on, the installation of the fault handlers included,
   // ends with its number.
@@ -221,26 +288,30 @@ void StartProgram() {
   // the fault handlers also reads the program's path, which its text names.)
   std::set_terminate(&OnTerminate);
   platform::InstallFaultHandlers(&OnUnhandledFault);
-  numberedEnding = false;
   IoStatus = 0;
   try {
     StartStreams();
-    started = StartedUpTo::Streams;
+    run.started = StartedUpTo::Streams;
     InstallErrorLayer();
-    started = StartedUpTo::ErrorLayer;
+    run.started = StartedUpTo::ErrorLayer;
   } catch (...) {
     ShutDown();
     throw;
   }
 }
 
+void StartErrorLayerAlone() {
+  ConnectErrorLayer();
+  InstallErrorLayer();
+}
+
 void EndProgram(int32_t status) {
-  ExitStatus = status;
-  if (PendingErrorAddress != nullptr) {
+  run.status = status;
+  if (run.pendingAddress != nullptr) {
     ConsoleOut.WriteOutBuffer();  // its status is not examined
     WritePendingText();
   }
-  if (ExitStatus == 0 && !numberedEnding && ErrorLayerPresent()) {
+  if (status == 0 && run.ending != Ending::Numbered && ErrorLayerPresent()) {
     // A run that succeeded must not lose its output without a word: what
     // standard output still holds goes out now, and a refusal is an error
     // like any other that leaves the dialogue. Only a reader that has gone
@@ -257,10 +328,7 @@ void EndProgram(int32_t status) {
 void EndWithErrorNumber(int32_t number, const void* address) {
   // An error while a numbered ending runs (a fault in the write of its text)
   // ends the process at once, with the first ending's number and text.
-  if (numberedEnding) EndAtOnce(number, address);
-  numberedEnding = true;
-  ExitStatus = number;
-  PendingErrorAddress = address;
+  if (!BeginNumberedEnding(number, address)) EndAtOnce(number, address);
   EndProgram(number);
 }
 

@@ -7,18 +7,20 @@
 #include <exception>
 
 #include "errors/error_kinds.h"
+#include "platform/platform.h"
 
 namespace vetsi {
 
-// The status the process ends with, and the address of a numbered ending
-// whose text is still to be written (null: none). Set only on the way out.
-extern int32_t ExitStatus;
-extern const void* PendingErrorAddress;
-
-// Starts the process: the console streams, then the error layer, which is
+// Starts the process over `system`, which the streams and the endings use
+// from here to the exit: the console streams, then the error layer, which is
 // present afterwards. The handler of last resort is in place from the start,
 // and a failing step undoes those already done before its error goes on.
-void StartProgram();
+void StartProgram(platform::Platform& system);
+
+// The steps of StartProgram that make error objects, alone: the error layer is
+// connected to the endings and the I/O status, and installed. For tests and
+// fuzzers that use the streams or the error layer without the process.
+void StartErrorLayerAlone();
 
 // Ends the process. A pending numbered ending writes its text on standard
 // output first. A run ending with status 0 writes out what standard output

@@ -10,6 +10,7 @@
 #include "console/io_status.h"
 #include "errors/error_kinds.h"
 #include "platform/memory_platform.h"
+#include "process/process.h"
 
 namespace vetsi {
 namespace {
@@ -21,8 +22,8 @@ using testing::ReadAnswer;
 class StreamTest : public ::testing::Test {
  protected:
   StreamTest() {
-    ConsoleIn.Reset();
-    ConsoleOut.Reset();
+    ConsoleIn.Reset(system);
+    ConsoleOut.Reset(system);
     IoStatus = 0;
   }
 
@@ -101,7 +102,7 @@ TEST_F(StreamTest, SkipLineEndsAtLfCrLfOrTheEnd) {
       {"a", "$"},         {"a\r", "$"},          {"a\x1A\nX", "$"},
   };
   for (const Case& c : cases) {
-    ConsoleIn.Reset();
+    ConsoleIn.Reset(system);
     system.in().reads = {{c.input}};
     ConsoleIn.SkipLine();
     EXPECT_EQ(TakeAll(), c.after) << c.input;
@@ -131,7 +132,7 @@ TEST_F(StreamTest, ClosingInputGivesBackWhatWasNotTaken) {
       {{{"abc"}}, 0, 0},  // never opened
   };
   for (const Case& c : cases) {
-    ConsoleIn.Reset();
+    ConsoleIn.Reset(system);
     system.in().reads = c.reads;
     system.in().givenBack = 0;
     if (c.takes == kAll) TakeAll();
@@ -179,7 +180,7 @@ TEST_F(StreamTest, OnlyACharacterDeviceWritesThrough) {
                        Case{DeviceType::Pipe, 0}, Case{DeviceType::Other, 0}}) {
     MemoryPlatform device;
     device.out().type = c.type;
-    ConsoleOut.Reset();
+    ConsoleOut.Reset(device);
     ConsoleOut.PutText(u"ab");
     ConsoleOut.PutLineEnd();
     EXPECT_EQ(device.trace.size(), c.writesAtFlush);
@@ -214,7 +215,7 @@ TEST_F(StreamTest, BytesOfAWriteLeftByAFaultAreNotHandedAgain) {
       [&] { Put(full + "r"); },                        // a buffer that became full
   };
   for (const auto& write : writes) {
-    ConsoleOut.Reset();
+    ConsoleOut.Reset(system);
     system.trace.clear();
     system.out().abandonNextWrite = true;
     EXPECT_THROW(write(), testing::WriteAbandoned);
@@ -233,7 +234,7 @@ TEST_F(StreamTest, OutputThatCannotOpenStores105AndDropsTheBytes) {
     MemoryPlatform device;
     device.out().type = c.type;
     device.out().handleError = c.handleError;
-    ConsoleOut.Reset();
+    ConsoleOut.Reset(device);
     ConsoleOut.PutText(u"");  // even an empty text opens
     EXPECT_EQ(ConsoleOut.Mode(), TStreamMode::smClosed);
     EXPECT_EQ(TakeIoStatus(), 105);
@@ -259,6 +260,7 @@ TEST_F(StreamTest, TextGoesOutInUtf8) {
 }
 
 TEST(CheckIo, RaisesThePendingCodeWithItsMessage) {
+  StartErrorLayerAlone();
   struct Case {
     int32_t code;
     const char* message;

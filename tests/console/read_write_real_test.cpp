@@ -22,8 +22,8 @@ using testing::ReadAnswer;
 class RealStreamTest : public ::testing::Test {
  protected:
   RealStreamTest() {
-    ConsoleIn.Reset();
-    ConsoleOut.Reset();
+    ConsoleIn.Reset(system);
+    ConsoleOut.Reset(system);
     IoStatus = 0;
   }
   MemoryPlatform system;
@@ -66,7 +66,7 @@ TEST_F(RealStreamTest, ReadsTwoNumbersAsTheDialogueDoes) {
   for (const Case& c : cases) {
     MemoryPlatform device;
     device.in().reads.assign(c.input.begin(), c.input.end());
-    ConsoleIn.Reset();
+    ConsoleIn.Reset(device);
     const std::string name = c.input.empty() ? "" : c.input[0].bytes;
     EXPECT_EQ(Bits(ReadReal(ConsoleIn)), c.first) << name;
     EXPECT_EQ(Bits(ReadReal(ConsoleIn)), c.second) << name;

@@ -120,7 +120,7 @@ TEST_P(DialogueTest, Runs) {
   system.out().type = c.out;
   system.out().writeAnswers.assign(c.writeAnswers.begin(), c.writeAnswers.end());
   try {
-    RunDialogue();
+    RunDialogue(system);
     ADD_FAILURE() << "the dialogue returned instead of ending the process";
   } catch (const ProcessExit& exit) {
     EXPECT_EQ(exit.status, c.status);
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogueTest, ::testing::ValuesIn(kCases),
 TEST(ReportError, WritesKindAndMessageOnOneLine) {
   MemoryPlatform system;
   system.out().type = DeviceType::Character;
-  ConsoleOut.Reset();
+  ConsoleOut.Reset(system);
   ReportError(EOverflow("Soubor \xC5\xBEluv\xC3\xA1"));
   EXPECT_EQ(system.trace,
             std::vector<std::string>{"write 1: EOverflow: Soubor \xC5\xBEluv\xC3\xA1\r\n"});

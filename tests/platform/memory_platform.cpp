@@ -5,9 +5,6 @@
 
 namespace vetsi::testing {
 
-MemoryPlatform::MemoryPlatform() : previous_(&platform::System()) { platform::UseSystem(this); }
-MemoryPlatform::~MemoryPlatform() { platform::UseSystem(previous_); }
-
 int32_t MemoryPlatform::StandardHandle(platform::StdStream which, platform::Handle& handle) {
   handle = static_cast<platform::Handle>(which);
   MemoryDevice& device = devices_[handle];

@@ -40,11 +40,10 @@ struct ProcessExit {
   int32_t status;
 };
 
+// Handed to the code under test in place of the real system.
 class MemoryPlatform final : public platform::Platform {
  public:
-  // Puts itself in place for its lifetime, then the one it found.
-  MemoryPlatform();
-  ~MemoryPlatform();
+  MemoryPlatform() = default;
   MemoryPlatform(const MemoryPlatform&) = delete;
   MemoryPlatform& operator=(const MemoryPlatform&) = delete;
 
@@ -66,7 +65,6 @@ class MemoryPlatform final : public platform::Platform {
   [[noreturn]] void ExitProcess(int32_t status) override;
 
  private:
-  platform::Platform* previous_;
   MemoryDevice devices_[3];
 };
 

@@ -1,24 +1,23 @@
 // The POSIX platform with answers of the system that a real descriptor cannot
-// be made to give: this test program defines read, write and poll itself, so
-// that the platform's calls reach these versions, which pass on to the system
-// unless a test has armed an answer.
+// be made to give: the platform is built over a table of system calls whose
+// read, write and poll are this test's, which pass on to the system unless a
+// test has armed an answer.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/syscall.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/posix/posix_platform.h"
 #include "platform/test_fds.h"
 
+namespace vetsi::platform {
 namespace {
 
 // write: the next call claims this many bytes more than it was offered.
@@ -37,36 +36,44 @@ std::atomic<size_t> readExcess{0};
 // a byte after a few calls, so that a test fails instead of hanging.
 std::atomic<int> pollRescue{-1};
 
-}  // namespace
-
-extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+ssize_t Write(int fd, const void* bytes, size_t count) {
   ++writeCalls;
   if (const size_t excess = writeExcess.exchange(0)) return static_cast<ssize_t>(count + excess);
   if (const int error = writeError.exchange(0)) {
     errno = error;
     return -1;
   }
-  return syscall(SYS_write, fd, bytes, count);
+  return ::write(fd, bytes, count);
 }
 
-extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+ssize_t Read(int fd, void* buffer, size_t size) {
   if (const size_t excess = readExcess.exchange(0)) return static_cast<ssize_t>(size + excess);
-  const ssize_t n = syscall(SYS_read, fd, buffer, size);
+  const ssize_t n = ::read(fd, buffer, size);
   if (n < 0 && errno == EINTR) ++readsInterrupted;
   return n;
 }
 
-extern "C" int poll(pollfd* fds, nfds_t count, int timeout) {
+int Poll(pollfd* fds, nfds_t count, int timeout) {
   if (const int error = pollError.load()) {
-    if (++pollCalls == 3 && pollRescue >= 0) syscall(SYS_write, pollRescue.load(), "x", 1);
+    if (++pollCalls == 3 && pollRescue >= 0) ::write(pollRescue.load(), "x", 1);
     errno = error;
     return -1;
   }
-  // Every system has ppoll; not every one has poll.
-  timespec limit = {timeout / 1000, timeout % 1000 * 1000000L};
-  return static_cast<int>(
-      syscall(SYS_ppoll, fds, count, timeout < 0 ? nullptr : &limit, nullptr, 0));
+  return ::poll(fds, count, timeout);
 }
+
+constexpr SystemCalls kInjecting = [] {
+  SystemCalls calls = kSystemCalls;
+  calls.read = &Read;
+  calls.write = &Write;
+  calls.poll = &Poll;
+  return calls;
+}();
+
+PosixPlatform injecting(kInjecting);
+
+}  // namespace
+}  // namespace vetsi::platform
 
 namespace vetsi::platform {
 namespace {
@@ -80,7 +87,7 @@ TEST(PosixInjection, AWriteClaimingMoreThanItWasOfferedFails) {
   const uint8_t bytes[8] = {'1', '2', '3', '4', '5', '6', '7', '8'};
   writeCalls = 0;
   writeExcess = 1;
-  EXPECT_EQ(System().Write(pipe.write.fd, bytes, sizeof bytes), kGeneralFailure);
+  EXPECT_EQ(injecting.Write(pipe.write.fd, bytes, sizeof bytes), kGeneralFailure);
   EXPECT_EQ(writeCalls, 1);
 }
 
@@ -92,14 +99,13 @@ TEST(PosixInjection, FailedWritesAnswerWithTheOriginalCodes) {
     int32_t code;
     const char* why;
   };
-  for (const Case& c : {Case{ENOSPC, 112, "a full device"},
-                        Case{EDQUOT, 112, "a quota reached is a full disk too"},
-                        Case{EIO, 1117, "a device error"},
-                        Case{ENOMEM, 31, "any other condition"}}) {
+  for (const Case& c :
+       {Case{ENOSPC, 112, "a full device"}, Case{EDQUOT, 112, "a quota reached is a full disk too"},
+        Case{EIO, 1117, "a device error"}, Case{ENOMEM, 31, "any other condition"}}) {
     Pipe pipe;
     const uint8_t byte = 'x';
     writeError = c.error;
-    EXPECT_EQ(System().Write(pipe.write.fd, &byte, 1), c.code) << c.why;
+    EXPECT_EQ(injecting.Write(pipe.write.fd, &byte, 1), c.code) << c.why;
   }
 }
 
@@ -109,7 +115,7 @@ TEST(PosixInjection, AReadClaimingMoreThanItWasAskedForFails) {
   uint8_t buffer[8];
   uint32_t count = 0;
   readExcess = 4096 - sizeof buffer;
-  EXPECT_EQ(System().Read(pipe.read.fd, buffer, sizeof buffer, count), kGeneralFailure);
+  EXPECT_EQ(injecting.Read(pipe.read.fd, buffer, sizeof buffer, count), kGeneralFailure);
   EXPECT_EQ(count, 0u);
 }
 
@@ -123,7 +129,7 @@ TEST(PosixInjection, AFailedWaitIsTheCallsOwnError) {
   pollError = ENOMEM;
   uint8_t buffer[16];
   uint32_t count = 0;
-  const int32_t result = System().Read(pipe.read.fd, buffer, sizeof buffer, count);
+  const int32_t result = injecting.Read(pipe.read.fd, buffer, sizeof buffer, count);
   pollError = 0;
   pollRescue = -1;
   EXPECT_EQ(result, kGeneralFailure);
@@ -146,7 +152,7 @@ TEST(PosixInjection, AnInterruptedReadGoesOnWaiting) {
   uint8_t buffer[16];
   uint32_t count = 0;
   std::thread reader([&] {
-    result = System().Read(pipe.read.fd, buffer, sizeof buffer, count);
+    result = injecting.Read(pipe.read.fd, buffer, sizeof buffer, count);
     done = true;
   });
   // The reader may not be waiting yet when a signal comes: signal until one

@@ -33,7 +33,7 @@ int ClosedFd() {
 
 class PosixPlatformTest : public ::testing::Test {
  protected:
-  PosixPlatformTest() : system(System()) { system.PrepareProcess(); }
+  PosixPlatformTest() : system(RealSystem()) { system.PrepareProcess(); }
   Platform& system;
 };
 

@@ -90,9 +90,13 @@ class FaultingWrites final : public vetsi::platform::Platform {
   }
 
  private:
-  vetsi::platform::Platform& system_ = vetsi::platform::System();
+  vetsi::platform::Platform& system_ = vetsi::platform::RealSystem();
   int left_;
 };
+
+// The system the probe's run is handed: the real one, or FaultingWrites over
+// it. Chosen once, before the run starts.
+vetsi::platform::Platform* probeSystem = &vetsi::platform::RealSystem();
 
 void Fault(std::string_view name) {
   if (name == "segv") WriteLowAddress();
@@ -134,7 +138,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 void vetsi::testing::RunTheProgram() {
   try {
-    vetsi::RunDialogue();
+    vetsi::RunDialogue(*probeSystem);
   } catch (...) {
     vetsi::OutermostHandler();
   }
@@ -152,13 +156,13 @@ int main(int argc, char** argv) {
   const std::string_view fault = argc > 2 ? argv[2] : "";
   if (argc > 3) {
     static FaultingWrites faulting(std::stoi(argv[3]));
-    vetsi::platform::UseSystem(&faulting);
+    probeSystem = &faulting;
   }
   vetsi::testing::SystemMode(where, fault);
   if (where == "dialogue") vetsi::testing::RunTheProgram();
   try {
     if (where == "start") failing = Failing::Next;
-    vetsi::StartProgram();
+    vetsi::StartProgram(*probeSystem);
     if (where == "no-layer") vetsi::RemoveErrorLayer();
     if (where == "unguarded" || where == "no-layer" || vetsi::testing::FaultsUnguarded(where)) {
       Fault(fault);

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "platform/recovery_points.h"
 
 // The program's own image, from the linker: its ELF header (the base of the
 // module) and the end of its data.
@@ -54,12 +55,6 @@ constexpr uintptr_t kStackReach = 64 * 1024;
 // Big enough for the report of an exhausted stack, which runs on it.
 alignas(16) char altStack[256 * 1024];
 
-struct RecoveryPoint {
-  sigjmp_buf buffer;
-  RecoveryPoint* outer;
-  int inFlightAtEntry;  // exceptions in flight when the point was set
-};
-
 UnhandledFault unhandledFault = nullptr;
 // What the signals did before, given back when the handlers are removed (a
 // host such as a fuzzer or a sanitizer may have its own).
@@ -68,8 +63,6 @@ bool taken[std::size(kFaultSignals)] = {};  // the signals whose action is ours
 struct sigaction previousActions[std::size(kFaultSignals)];
 bool stackTaken = false;
 stack_t previousStack;
-RecoveryPoint* volatile innermost = nullptr;
-FaultRecord lastFault;
 volatile sig_atomic_t recording = 0;
 
 uintptr_t InstructionAddress(const siginfo_t* info, const ucontext_t* context) {
@@ -238,14 +231,12 @@ void OnFault(int signo, siginfo_t* info, void* context) {
     return;
   }
   recording = 1;
-  lastFault = RecordOf(info, static_cast<const ucontext_t*>(context));
+  LastFault() = RecordOf(info, static_cast<const ucontext_t*>(context));
   recording = 0;
-  RecoveryPoint* point = innermost;
-  if (point != nullptr && MayResume(point->inFlightAtEntry)) siglongjmp(point->buffer, 1);
-  // The process ends in the handler of last resort: no region takes a fault
-  // any more, not even one inside that handler.
-  innermost = nullptr;
-  unhandledFault(lastFault);
+  if (RecoveryPoint* point = TakingPoint()) siglongjmp(*static_cast<sigjmp_buf*>(point->resume), 1);
+  // The process ends in the handler of last resort.
+  AbandonPoints();
+  unhandledFault(LastFault());
   signal(signo, SIG_DFL);  // not reached: the handler of last resort ends the process
 }
 
@@ -340,21 +331,12 @@ void RemoveFaultHandlers() {
   installed = false;
 }
 
-bool RunWithFaultRecovery(void (*body)(void* context), void* context, FaultRecord& fault) {
-  RecoveryPoint point;
-  point.outer = innermost;
-  point.inFlightAtEntry = ExceptionsInFlight();
-  // Unlinks the point however the body is left: normally, by an exception, or
-  // by a fault coming back through sigsetjmp.
-  struct Unlink {
-    RecoveryPoint* point;
-    ~Unlink() { innermost = point->outer; }
-  } unlink{&point};
-  if (sigsetjmp(point.buffer, 1) != 0) {
-    fault = lastFault;
-    return true;
-  }
-  innermost = &point;
+bool RunResumable(RecoveryPoint& point, void (*body)(void* context), void* context) {
+  // A fault comes back here through siglongjmp, with the signal mask as it was.
+  sigjmp_buf buffer;
+  point.resume = &buffer;
+  if (sigsetjmp(buffer, 1) != 0) return true;
+  EnterPoint(point);
   body(context);
   return false;
 }

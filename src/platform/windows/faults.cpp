@@ -8,6 +8,8 @@
 
 #include <tuple>
 
+#include "platform/recovery_points.h"
+
 namespace vetsi::platform {
 namespace {
 
@@ -19,17 +21,13 @@ alignas(16) char reserveStack[256 * 1024];
 
 // Where a guarded region goes on after a fault: the processor's state as the
 // region left it, put back in place of the fault's.
-struct RecoveryPoint {
-  CONTEXT resume;
+struct Resume {
+  CONTEXT context;
   volatile bool faulted = false;
-  int inFlightAtEntry = 0;  // exceptions in flight when the point was set
-  RecoveryPoint* outer = nullptr;
 };
 
 UnhandledFault unhandledFault = nullptr;
 PVOID handler = nullptr;
-RecoveryPoint* volatile innermost = nullptr;
-FaultRecord lastFault;
 volatile bool onReserveStack = false;
 
 // A program's own exceptions (C++ exceptions among them) carry the customer
@@ -53,13 +51,6 @@ FaultRecord RecordOf(const EXCEPTION_RECORD& exception) {
   return record;
 }
 
-// The one decision for a fault: the recovery point that takes it, or none,
-// and the fault goes to the last resort.
-RecoveryPoint* TakingPoint() {
-  RecoveryPoint* point = innermost;
-  return point != nullptr && MayResume(point->inFlightAtEntry) ? point : nullptr;
-}
-
 // Entered with nothing to return to, on the reserve stack. The thread's stack
 // bounds are moved onto it first: the system dispatches an exception that the
 // report raises (and catches) only within them.
@@ -67,8 +58,8 @@ RecoveryPoint* TakingPoint() {
   auto* bounds = reinterpret_cast<NT_TIB*>(NtCurrentTeb());
   bounds->StackLimit = reserveStack;
   bounds->StackBase = reserveStack + sizeof reserveStack;
-  unhandledFault(lastFault);
-  ExitProcess(lastFault.code);  // not reached: the last resort ends the process
+  unhandledFault(LastFault());
+  ExitProcess(LastFault().code);  // not reached: the last resort ends the process
 }
 
 // A context's stack and instruction pointers. Their names are the 32-bit
@@ -96,10 +87,11 @@ void MoveOntoReserveStack(CONTEXT& context) {
 LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
   const EXCEPTION_RECORD& exception = *pointers->ExceptionRecord;
   if (!IsFault(exception.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
-  lastFault = RecordOf(exception);
+  LastFault() = RecordOf(exception);
   if (RecoveryPoint* point = TakingPoint()) {
-    *pointers->ContextRecord = point->resume;
-    point->faulted = true;
+    auto& resume = *static_cast<Resume*>(point->resume);
+    *pointers->ContextRecord = resume.context;
+    resume.faulted = true;
     return EXCEPTION_CONTINUE_EXECUTION;
   }
   // An attached debugger takes a fault that no region catches.
@@ -107,8 +99,8 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
   // The process ends in the handler of last resort: no region takes a fault
   // any more, not even one inside that handler, which is called again for it
   // where it stands.
-  innermost = nullptr;
-  if (onReserveStack) unhandledFault(lastFault);
+  AbandonPoints();
+  if (onReserveStack) unhandledFault(LastFault());
   onReserveStack = true;
   MoveOntoReserveStack(*pointers->ContextRecord);
   return EXCEPTION_CONTINUE_EXECUTION;
@@ -143,26 +135,18 @@ void RemoveFaultHandlers() {
   handler = nullptr;
 }
 
-bool RunWithFaultRecovery(void (*body)(void* context), void* context, FaultRecord& fault) {
-  RecoveryPoint point;
-  point.outer = innermost;
-  point.inFlightAtEntry = ExceptionsInFlight();
-  // Unlinks the point however the body is left: normally, by an exception, or
-  // by a fault that put the processor back at the capture below.
-  struct Unlink {
-    RecoveryPoint* point;
-    ~Unlink() { innermost = point->outer; }
-  } unlink{&point};
+bool RunResumable(RecoveryPoint& point, void (*body)(void* context), void* context) {
+  Resume resume;
+  point.resume = &resume;
   // Returns a second time, with `faulted` set, when a fault resumes here.
-  RtlCaptureContext(&point.resume);
-  if (point.faulted) {
-    fault = lastFault;
+  RtlCaptureContext(&resume.context);
+  if (resume.faulted) {
     // An exhausted stack lost its guard page to the fault: put it back, so
     // that the next overflow is caught again.
-    if (fault.code == kStackOverflow) _resetstkoflw();
+    if (LastFault().code == kStackOverflow) _resetstkoflw();
     return true;
   }
-  innermost = &point;
+  EnterPoint(point);
   body(context);
   return false;
 }

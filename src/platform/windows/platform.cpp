@@ -95,14 +95,11 @@ class WindowsPlatform final : public Platform {
   }
 };
 
-WindowsPlatform windowsPlatform;
-Platform* current = &windowsPlatform;
+WindowsPlatform realSystem;
 
 }  // namespace
 
-Platform& System() { return *current; }
-
-void UseSystem(Platform* platform) { current = platform != nullptr ? platform : &windowsPlatform; }
+Platform& RealSystem() { return realSystem; }
 
 bool KeepsExitStatus(int32_t) { return true; }
 
