@@ -4,7 +4,7 @@
 
 #include "error_layer/error_layer.h"
 #include "errors/error_kinds.h"
-#include "extended/compiler.h"
+#include "compiler.h"
 
 namespace vetsi {
 

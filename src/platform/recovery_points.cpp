@@ -1,5 +1,5 @@
 // The chain of recovery points that every system's fault handler reads.
-#include "platform/recovery_points.h"
+#include "recovery_points.h"
 
 namespace vetsi::platform {
 namespace {

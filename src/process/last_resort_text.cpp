@@ -1,4 +1,4 @@
-#include "process/last_resort_text.h"
+#include "last_resort_text.h"
 
 #include "error_layer/address_text.h"
 #include "platform/codepage.h"

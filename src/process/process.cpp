@@ -10,7 +10,7 @@
 #include "error_layer/error_layer.h"
 #include "platform/faults.h"
 #include "platform/platform.h"
-#include "process/last_resort_text.h"
+#include "last_resort_text.h"
 
 namespace vetsi {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix/posix_platform.h"
+#include "posix_platform.h"
 #include "platform/test_fds.h"
 
 namespace vetsi::platform {

@@ -1,4 +1,4 @@
-#include "process/last_resort_text.h"
+#include "last_resort_text.h"
 
 #include <gtest/gtest.h>
 

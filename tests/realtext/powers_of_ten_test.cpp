@@ -1,6 +1,6 @@
 // Re-derives every table entry from the exact power of ten, with a plain
 // big-integer product, so an edited or mis-generated table cannot pass.
-#include "realtext/powers_of_ten.h"
+#include "powers_of_ten.h"
 
 #include <gtest/gtest.h>
 

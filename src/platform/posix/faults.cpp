@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
-#include "platform/recovery_points.h"
+#include "recovery_points.h"
 
 // The program's own image, from the linker: its ELF header (the base of the
 // module) and the end of its data.

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/posix/posix_platform.h"
+#include "posix_platform.h"
 
 namespace vetsi::platform {
 namespace {

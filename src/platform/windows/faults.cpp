@@ -8,7 +8,7 @@
 
 #include <tuple>
 
-#include "platform/recovery_points.h"
+#include "recovery_points.h"
 
 namespace vetsi::platform {
 namespace {
