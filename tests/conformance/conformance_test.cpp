@@ -77,21 +77,30 @@ TEST(Conformance, ReadingGivesTheVectorsBits) {
   }
 }
 
+// A writing vector: `F width decimals hex "text"`.
+struct WritingVector {
+  int32_t width = 0, decimals = 0;
+  std::string hex, expected;
+};
+WritingVector ParseWritingLine(const std::string& line) {
+  WritingVector v;
+  std::istringstream fields(line.substr(2));
+  fields >> v.width >> v.decimals >> v.hex;
+  const size_t open = line.find('"'), close = line.rfind('"');
+  v.expected = line.substr(open + 1, close - open - 1);
+  return v;
+}
+
 TEST(Conformance, WritingGivesTheVectorsText) {
   const std::vector<std::string> lines = Lines(ReadVectors(), 'F');
   ASSERT_GE(lines.size(), 1000u) << "vectors file " << VETSI_CONFORMANCE_VECTORS;
   int failures = 0;
   for (const std::string& line : lines) {
-    std::istringstream fields(line.substr(2));
-    int32_t width, decimals;
-    std::string hex;
-    fields >> width >> decimals >> hex;
-    const size_t open = line.find('"'), close = line.rfind('"');
-    const std::string expected = line.substr(open + 1, close - open - 1);
-    const std::string ours = FormatReal(width, decimals, ParseHex(hex));
-    EXPECT_EQ(ours, expected) << "width " << width << ", decimals " << decimals << ", value "
-                              << hex;
-    if (ours != expected && ++failures == 10) FAIL() << "stopping after 10 differences";
+    const WritingVector v = ParseWritingLine(line);
+    const std::string ours = FormatReal(v.width, v.decimals, ParseHex(v.hex));
+    EXPECT_EQ(ours, v.expected) << "width " << v.width << ", decimals " << v.decimals
+                                << ", value " << v.hex;
+    if (ours != v.expected && ++failures == 10) FAIL() << "stopping after 10 differences";
   }
 }
 
@@ -109,18 +118,13 @@ TEST(Conformance, FromCharsAgreesWithTheWholeTextReading) {
 
 TEST(Conformance, ToCharsGivesTheVectorsText) {
   for (const std::string& line : Lines(ReadVectors(), 'F')) {
-    std::istringstream fields(line.substr(2));
-    int width, decimals;
-    std::string hex;
-    fields >> width >> decimals >> hex;
-    const size_t open = line.find('"'), close = line.rfind('"');
-    const std::string expected = line.substr(open + 1, close - open - 1);
+    const WritingVector v = ParseWritingLine(line);
     char buffer[FormatRealMaxLength];
     const std::to_chars_result r =
-        to_chars(buffer, buffer + sizeof buffer, ParseHex(hex), width, decimals);
+        to_chars(buffer, buffer + sizeof buffer, ParseHex(v.hex), v.width, v.decimals);
     ASSERT_EQ(r.ec, std::errc());
-    ASSERT_EQ(std::string(buffer, r.ptr), expected)
-        << "width " << width << ", decimals " << decimals << ", value " << hex;
+    ASSERT_EQ(std::string(buffer, r.ptr), v.expected)
+        << "width " << v.width << ", decimals " << v.decimals << ", value " << v.hex;
   }
 }
 
