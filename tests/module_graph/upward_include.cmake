@@ -33,8 +33,14 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the scratch copy did not configure:\n${out}")
 endif()
 
-# Compiles one source through its directory's Makefile; sets rc and out.
+# Compiles one source through its directory's Makefile; sets rc and out. Its
+# object goes first: the source is written again within the second of its
+# first compile, which make, going by times, could take for up to date.
 macro(compile directory file)
+  file(GLOB_RECURSE objects ${build}/${directory}/CMakeFiles/*/${file}.o)
+  if(objects)
+    file(REMOVE ${objects})
+  endif()
   execute_process(COMMAND ${MAKE} -C ${build}/${directory} ${file}.o
                   OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
 endmacro()
