@@ -70,7 +70,7 @@ void BM_FromChars(benchmark::State& state) {
   const std::vector<std::string> texts = Texts(static_cast<Set>(state.range(0)));
   for (auto _ : state) {
     for (const std::string& text : texts) {
-      double value;
+      double value = 0;
       benchmark::DoNotOptimize(vetsi::from_chars(text.data(), text.data() + text.size(), value));
       benchmark::DoNotOptimize(value);
     }

@@ -119,7 +119,7 @@ void BM_Read_ParseRealText(benchmark::State& state) {
 // The <charconv>-shaped call: the same steps, no exception on overflow.
 void BM_Read_vetsi_from_chars(benchmark::State& state) {
   ReadBenchmark(state, [](const std::string& t) {
-    double d;
+    double d = 0;
     vetsi::from_chars(t.data(), t.data() + t.size(), d);
     return d;
   });

@@ -3,7 +3,8 @@
 # a busy machine does not disturb, for comparing the two forms of each
 # conversion. For each benchmark, its own instructions (the loop, and what it
 # inlines: to_chars is inline) and those of the conversion it calls, over the
-# number of calls. Usage: bench/callgrind_api.sh [build/bench]
+# number of calls (from_chars for a double is inline over detail::ReadDouble).
+# Usage: bench/callgrind_api.sh [build/bench]
 set -euo pipefail
 cd "${1:-build/bench}"
 measure() {  # benchmark-name/args callee
@@ -24,9 +25,9 @@ measure() {  # benchmark-name/args callee
 }
 for set in 0 1 2 3; do
   measure "BM_ParseRealTextToDouble/$set" "vetsi::ParseRealTextToDouble("
-  measure "BM_FromChars/$set" "vetsi::from_chars("
+  measure "BM_FromChars/$set" "vetsi::detail::ReadDouble("
 done
-measure "BM_FromChars/4" "vetsi::from_chars("
+measure "BM_FromChars/4" "vetsi::detail::ReadDouble("
 for set in 0 1 2; do
   for decimals in 3 -1; do
     measure "BM_FormatRealIntoBuffer/$set/$decimals" "vetsi::FormatReal("

@@ -169,8 +169,10 @@ class VETSI_REALTEXT_API Extended {
 // and `ptr` == `last`, as in <charconv>. With room for FormatRealMaxLength
 // characters it may write past the text's end, up to that many characters.
 // It neither throws nor allocates.
-VETSI_REALTEXT_API std::from_chars_result from_chars(const char* first, const char* last,
-                                                     double& value) noexcept;
+// (The double form is defined at the end of this header, inline over a call
+// that returns the value in a register.)
+inline std::from_chars_result from_chars(const char* first, const char* last,
+                                         double& value) noexcept;
 VETSI_REALTEXT_API std::from_chars_result from_chars(const char* first, const char* last,
                                                      Extended& value) noexcept;
 // (Defined at the end of this header, inline: with room for the longest text
@@ -239,7 +241,29 @@ namespace detail {
 // made aside and copied when it fits.
 VETSI_REALTEXT_API std::to_chars_result ToCharsAside(char* first, char* last, Extended value,
                                                      int width, int decimals) noexcept;
+
+// from_chars for a double, its outcome returned rather than stored: the
+// value, and the length read times four plus 0 (a value), 1 (no number) or 2
+// (out of range), in 64 bits whatever the width of a pointer. On 64-bit
+// targets the two words come back in registers, where a value stored through
+// a reference would be read back by the caller from memory.
+struct DoubleRead {
+  double value;
+  uint64_t state;
+};
+VETSI_REALTEXT_API DoubleRead ReadDouble(const char* first, const char* last) noexcept;
 }  // namespace detail
+
+std::from_chars_result from_chars(const char* first, const char* last, double& value) noexcept {
+  const detail::DoubleRead read = detail::ReadDouble(first, last);
+  const char* const ptr = first + (read.state >> 2);
+  if ((read.state & 3) == 0) {
+    value = read.value;
+    return {ptr, std::errc()};
+  }
+  return {ptr,
+          (read.state & 3) == 1 ? std::errc::invalid_argument : std::errc::result_out_of_range};
+}
 
 std::to_chars_result to_chars(char* first, char* last, Extended value, int width,
                               int decimals) noexcept {

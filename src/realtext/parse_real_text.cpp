@@ -468,9 +468,14 @@ Extended ScaleByPowerOfTen(Extended value, int32_t exponent) {
   return steps::Scale(value, exponent);
 }
 
-std::from_chars_result from_chars(const char* first, const char* last, double& value) noexcept {
-  return FromChars(first, last, value,
-                   [](const Scan<unsigned char>& scan) { return NumberToDouble(scan); });
+detail::DoubleRead detail::ReadDouble(const char* first, const char* last) noexcept {
+  const auto* const text = reinterpret_cast<const unsigned char*>(first);
+  Scan<unsigned char> scan;
+  ScanNumber(text, text + (last - first), scan);
+  if (!HasNumber(scan)) return {0, 1};
+  const uint64_t read = static_cast<uint64_t>(scan.numberEnd - text) << 2;
+  const Outcome<double> outcome = NumberToDouble(scan);
+  return {outcome.value, read | (outcome.overflow ? 2 : 0)};
 }
 
 std::from_chars_result from_chars(const char* first, const char* last, Extended& value) noexcept {
