@@ -9,8 +9,9 @@
 # Both install stripped, as `make install` does: the program and the shared
 # library keep no symbol table.
 # Further arguments: WORK_DIR, CXX, FLAGS (compile and link flags the library
-# was built with), SANITIZE, VERSION, NM, OBJDUMP, STANDARDS (the C++ standards
-# the consumer is built in, separated by commas).
+# was built with), SANITIZE, STATIC_PROGRAM (the program is linked statically),
+# VERSION, NM, OBJDUMP, STANDARDS (the C++ standards the consumer is built in,
+# separated by commas).
 # Steps that need groff or pkg-config say so and are left out where the tool is
 # missing.
 cmake_minimum_required(VERSION 3.20)
@@ -160,10 +161,14 @@ function(check_exports library)
 endfunction()
 
 if(KIND STREQUAL "static")
-  # The lintian overrides answer the statically linked program.
+  # The lintian overrides answer the statically linked program; a program
+  # linked otherwise (under the sanitizers) has none.
+  set(overrides "")
+  if(STATIC_PROGRAM)
+    set(overrides share/lintian/overrides/vetsi)
+  endif()
   install_component("${BUILD_DIR}" vetsi bin/vetsi share/man/man1/vetsi\\.1\\.gz
-                    share/doc/vetsi/copyright share/doc/vetsi/changelog\\.gz
-                    "share/(doc/vetsi/[a-z.]+|lintian/overrides/vetsi)")
+                    share/doc/vetsi/copyright share/doc/vetsi/changelog\\.gz ${overrides})
   expect_stripped("${stage}/bin/vetsi")
   install_component("${BUILD_DIR}" vetsi-dev include/vetsi/version\\.h include/vetsi/[a-z_]+\\.h
                     lib[^/]*/libvetsi_realtext\\.a lib[^/]*/cmake/vetsi/vetsi[A-Za-z-]*\\.cmake
