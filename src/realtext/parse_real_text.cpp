@@ -435,21 +435,6 @@ VETSI_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
   return RejectedToDouble(text, scan.digits, scan.digitsEnd, scan.stop);
 }
 
-// The longest number at the start of [first, last), as <charconv> reads it.
-template <typename T, typename Convert>
-VETSI_INLINE std::from_chars_result FromChars(const char* first, const char* last, T& value,
-                                              Convert convert) noexcept {
-  const auto* const text = reinterpret_cast<const unsigned char*>(first);
-  Scan<unsigned char> scan;
-  ScanNumber(text, text + (last - first), scan);
-  if (!HasNumber(scan)) return {first, std::errc::invalid_argument};
-  const char* const ptr = first + (scan.numberEnd - text);
-  const Outcome<T> outcome = convert(scan);
-  if (outcome.overflow) return {ptr, std::errc::result_out_of_range};
-  value = outcome.value;
-  return {ptr, std::errc()};
-}
-
 }  // namespace
 
 namespace steps {
@@ -479,9 +464,15 @@ detail::DoubleRead detail::ReadDouble(const char* first, const char* last) noexc
 }
 
 std::from_chars_result from_chars(const char* first, const char* last, Extended& value) noexcept {
-  return FromChars(first, last, value, [](const Scan<unsigned char>& scan) {
-    return ValueOf(DigitsOf(scan), scan.exponent, scan.negative);
-  });
+  const auto* const text = reinterpret_cast<const unsigned char*>(first);
+  Scan<unsigned char> scan;
+  ScanNumber(text, text + (last - first), scan);
+  if (!HasNumber(scan)) return {first, std::errc::invalid_argument};
+  const char* const ptr = first + (scan.numberEnd - text);
+  const Outcome<Extended> outcome = ValueOf(DigitsOf(scan), scan.exponent, scan.negative);
+  if (outcome.overflow) return {ptr, std::errc::result_out_of_range};
+  value = outcome.value;
+  return {ptr, std::errc()};
 }
 
 ParsedReal ParseRealText(std::u16string_view text) { return ParseUnits(text.data(), text.size()); }
