@@ -154,6 +154,9 @@ StepDigits DigitsBySteps(Extended magnitude, bool scale) {
     const int32_t exponent = scale ? ScalePasses(x) : 0;
     return {DigitIntegerOf(x), exponent};
   }
+  // An unnormal or pseudo-zero: the unit's first step on it, a scaling or the
+  // product by 10^17, faults, whatever its value.
+  if (magnitude.IsUnsupported()) core::RaiseInvalidOp();
   const DecimalScale scaled = scale ? ScaleToDecimal(magnitude) : DecimalScale{0, magnitude};
   return {DigitInteger(scaled.scaled), scaled.exponent};
 }
@@ -463,18 +466,22 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
   return FormatFixed(width, decimals, negative, magnitude, k, out);
 }
 
-namespace detail {
-
-std::to_chars_result ToCharsAside(char* first, char* last, Extended value, int width,
-                                  int decimals) noexcept {
+std::to_chars_result to_chars(char* first, char* last, Extended value, int width,
+                              int decimals) noexcept {
+  // The one outcome FormatReal does not have: it keeps the unit's fault, or
+  // its "Nan", for these.
+  if (value.IsUnsupported()) return {last, std::errc::invalid_argument};
+  if (last - first >= FormatRealMaxLength) {
+    return {first + FormatReal(width, decimals, value, first), std::errc()};
+  }
+  // Less room than the longest text: the text is made aside and copied when
+  // it fits.
   char text[FormatRealMaxLength];
   const int length = FormatReal(width, decimals, value, text);
   if (last - first < length) return {last, std::errc::value_too_large};
   std::memcpy(first, text, static_cast<size_t>(length));
   return {first + length, std::errc()};
 }
-
-}  // namespace detail
 
 std::string FormatReal(int32_t width, int32_t decimals, Extended value) {
   char text[FormatRealMaxLength];
