@@ -175,7 +175,7 @@ TEST(ThrowingReading, AnEmptyViewWithoutAddressIsRejected) {
 
 TEST(ThrowingReading, AnOverflowIsAStdException) {
   try {
-    ParseRealTextToDouble("1e400");
+    (void)ParseRealTextToDouble("1e400");
     ADD_FAILURE() << "no overflow";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Floating point overflow");
@@ -203,6 +203,72 @@ TEST(ToChars, WritesFormatRealsTextOrNothing) {
       }
       EXPECT_EQ(r.ec, std::errc());
       EXPECT_EQ(std::string(first, r.ptr), expected) << c.width << " " << c.decimals;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vetsi
+
+namespace vetsi {
+namespace {
+
+// Every class of encoding through the calls that must not throw: to_chars
+// with room for the longest text and with less (two paths), into a buffer of
+// marks. An encoding the unit does not compute with is refused and nothing is
+// written; every other one gets the text of the throwing call, which for a
+// pseudo-denormal is the text of the normal value it stands for.
+TEST(ToChars, EveryClassOfEncodingHasAnOutcome) {
+  struct Case {
+    const char* name;
+    Extended value;
+    bool refused;
+    Extended sameTextAs;  // for a supported encoding
+  };
+  const auto bits = Extended::FromBits;
+  const Extended smallestNormal = bits(0x0001, 0x8000000000000000u);
+  const Case cases[] = {
+      {"zero", bits(0x0000, 0), false, bits(0x0000, 0)},
+      {"negative zero", bits(0x8000, 0), false, bits(0x8000, 0)},
+      {"normal", bits(0x4000, 0xC000000000000000u), false, Extended::FromDouble(3)},
+      {"denormal", bits(0x0000, 0x4000000000000000u), false, bits(0x0000, 0x4000000000000000u)},
+      {"pseudo-denormal", bits(0x0000, 0x8000000000000000u), false, smallestNormal},
+      {"negative pseudo-denormal", bits(0x8000, 0x8000000000000000u), false, -smallestNormal},
+      {"unnormal", bits(0x4100, 0x4000000000000000u), true, {}},
+      {"small unnormal", bits(0x3FFF, 0x4000000000000000u), true, {}},
+      {"pseudo-zero", bits(0x0001, 0), true, {}},
+      {"pseudo-infinity", bits(0x7FFF, 0), true, {}},
+      {"pseudo-NaN", bits(0xFFFF, 0x4000000000000001u), true, {}},
+      {"infinity", bits(0x7FFF, 0x8000000000000000u), false, Extended::FromDouble(HUGE_VAL)},
+      {"negative infinity", bits(0xFFFF, 0x8000000000000000u), false,
+       Extended::FromDouble(-HUGE_VAL)},
+      {"quiet NaN", bits(0x7FFF, 0xC000000000000000u), false, bits(0xFFFF, 0xC000000000000001u)},
+      {"signalling NaN", bits(0x7FFF, 0x8000000000000001u), false,
+       bits(0xFFFF, 0xC000000000000001u)},
+  };
+  for (const Case& c : cases) {
+    for (int decimals : {3, -1}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", decimals " << decimals);
+      for (size_t room : {size_t{FormatRealMaxLength}, size_t{12}}) {
+        std::string buffer(room, '#');
+        char* const first = buffer.data();
+        const std::to_chars_result r = to_chars(first, first + room, c.value, 12, decimals);
+        if (c.refused) {
+          EXPECT_EQ(r.ec, std::errc::invalid_argument);
+          EXPECT_EQ(r.ptr, first + room);
+          EXPECT_EQ(buffer, std::string(room, '#'));
+          continue;
+        }
+        ASSERT_EQ(r.ec, std::errc());
+        EXPECT_EQ(std::string(first, r.ptr), FormatReal(12, decimals, c.sameTextAs));
+      }
+      // The throwing call keeps the legacy outcomes: the unit's fault for an
+      // unnormal or pseudo-zero, "Nan" for the all-ones exponent.
+      if (c.refused && c.value.BiasedExponent() == 0x7FFF) {
+        EXPECT_EQ(FormatReal(12, decimals, c.value), "         Nan");
+      } else if (c.refused) {
+        EXPECT_THROW((void)FormatReal(12, decimals, c.value), EInvalidOp);
+      }
     }
   }
 }
