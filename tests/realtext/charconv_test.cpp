@@ -67,6 +67,8 @@ TEST(FromChars, ErrorsAndEnds) {
       {"1" + Repeat('0', 5000) + "e-5000", range, range, 5007,
        "the digits overflow before the exponent scales them down"},
       {"0." + Repeat('0', 5000) + "1e5000", ok, ok, 5008, "long fractions count their digits"},
+      {"1." + Repeat('0', 4933), range, range, 4935,
+       "the digits overflow on their way, though the value is 1"},
   };
   for (const Case& c : cases) {
     const char* first = c.text.data();
@@ -138,6 +140,39 @@ std::string RandomText(std::mt19937_64& rng) {
     text.insert(at, kStray[pick(std::size(kStray))]);
   }
   return text;
+}
+
+// The float: the extended reading stored to 24 bits, nearest with ties to
+// even, on the subnormal grid below 2^-126, out of range from 2^128 - 2^103.
+TEST(FromChars, FloatEdges) {
+  struct Case {
+    const char* text;
+    std::errc ec;
+    float value;
+  };
+  const Case cases[] = {
+      {"0.1", std::errc(), 0.1f},
+      {"-2.5", std::errc(), -2.5f},
+      {"16777217", std::errc(), 16777216.0f},  // a tie: to the even neighbour
+      {"16777219", std::errc(), 16777220.0f},  // a tie: up to the even one
+      {"3.4028234e38", std::errc(), std::numeric_limits<float>::max()},
+      {"3.40282356e38", std::errc(), std::numeric_limits<float>::max()},  // below the bound
+      {"3.40282357e38", std::errc::result_out_of_range, 7.0f},             // 2^128 - 2^103 up
+      {"1e39", std::errc::result_out_of_range, 7.0f},
+      {"1e5120", std::errc(), std::numeric_limits<float>::infinity()},
+      {"1.17549435e-38", std::errc(), std::numeric_limits<float>::min()},
+      {"1.4e-45", std::errc(), std::numeric_limits<float>::denorm_min()},
+      {"7.1e-46", std::errc(), std::numeric_limits<float>::denorm_min()},  // above half of it
+      {"7e-46", std::errc(), 0.0f},
+      {"-1e-50", std::errc(), -0.0f},
+      {"x", std::errc::invalid_argument, 7.0f},
+  };
+  for (const Case& c : cases) {
+    float value = 7.0f;
+    const std::from_chars_result r = from_chars(c.text, c.text + std::strlen(c.text), value);
+    EXPECT_EQ(r.ec, c.ec) << c.text;
+    EXPECT_EQ(std::bit_cast<uint32_t>(value), std::bit_cast<uint32_t>(c.value)) << c.text;
+  }
 }
 
 TEST(FromChars, AgreesWithTheWholeTextReadingOnRandomTexts) {
