@@ -103,9 +103,10 @@ inline constexpr int32_t FormatRealMaxDecimals = 216;
 //   errc::invalid_argument, `ptr` == `last`, nothing written. A
 //   pseudo-denormal stands for its value and is written.
 // It neither throws nor allocates.
-[[nodiscard]] VETSI_REALTEXT_API std::to_chars_result to_chars(char* first, char* last,
-                                                               Extended value, int width,
-                                                               int decimals) noexcept;
+// (Defined at the end of this header, inline: with room for the longest text
+// the call is the writing's own.)
+[[nodiscard]] inline std::to_chars_result to_chars(char* first, char* last, Extended value,
+                                                   int width, int decimals) noexcept;
 [[nodiscard]] inline std::to_chars_result to_chars(char* first, char* last, double value,
                                                    int width, int decimals) noexcept {
   return to_chars(first, last, Extended::FromDouble(value), width, decimals);
@@ -127,6 +128,20 @@ struct DoubleRead {
 };
 [[nodiscard]] VETSI_REALTEXT_API DoubleRead ReadDouble(const char* first,
                                                        const char* last) noexcept;
+
+// The two halves of to_chars for an Extended. FormatSupported writes the text
+// into `out`, which has room for FormatRealMaxLength characters, and returns
+// its length: for an encoding the unit computes with, where the writing
+// raises nothing. ToCharsAside is to_chars for every other call: an
+// unsupported encoding, or less room than the longest text (the text is made
+// aside and copied when it fits).
+// (Not marked noexcept, so that it is FormatReal's own code: a jump, where
+// a noexcept function would have to be ready to stop the program.)
+[[nodiscard]] VETSI_REALTEXT_API int FormatSupported(int32_t width, int32_t decimals,
+                                                     Extended value, char* out);
+[[nodiscard]] VETSI_REALTEXT_API std::to_chars_result ToCharsAside(char* first, char* last,
+                                                                   Extended value, int width,
+                                                                   int decimals) noexcept;
 }  // namespace detail
 
 std::from_chars_result from_chars(const char* first, const char* last, double& value) noexcept {
@@ -138,6 +153,14 @@ std::from_chars_result from_chars(const char* first, const char* last, double& v
   }
   return {ptr,
           (read.state & 3) == 1 ? std::errc::invalid_argument : std::errc::result_out_of_range};
+}
+
+std::to_chars_result to_chars(char* first, char* last, Extended value, int width,
+                              int decimals) noexcept {
+  if (last - first >= FormatRealMaxLength && !value.IsUnsupported()) {
+    return {first + detail::FormatSupported(width, decimals, value, first), std::errc()};
+  }
+  return detail::ToCharsAside(first, last, value, width, decimals);
 }
 
 }  // namespace vetsi

@@ -466,22 +466,25 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
   return FormatFixed(width, decimals, negative, magnitude, k, out);
 }
 
-std::to_chars_result to_chars(char* first, char* last, Extended value, int width,
-                              int decimals) noexcept {
+namespace detail {
+
+int FormatSupported(int32_t width, int32_t decimals, Extended value, char* out) {
+  return FormatReal(width, decimals, value, out);
+}
+
+std::to_chars_result ToCharsAside(char* first, char* last, Extended value, int width,
+                                  int decimals) noexcept {
   // The one outcome FormatReal does not have: it keeps the unit's fault, or
   // its "Nan", for these.
   if (value.IsUnsupported()) return {last, std::errc::invalid_argument};
-  if (last - first >= FormatRealMaxLength) {
-    return {first + FormatReal(width, decimals, value, first), std::errc()};
-  }
-  // Less room than the longest text: the text is made aside and copied when
-  // it fits.
   char text[FormatRealMaxLength];
   const int length = FormatReal(width, decimals, value, text);
   if (last - first < length) return {last, std::errc::value_too_large};
   std::memcpy(first, text, static_cast<size_t>(length));
   return {first + length, std::errc()};
 }
+
+}  // namespace detail
 
 std::string FormatReal(int32_t width, int32_t decimals, Extended value) {
   char text[FormatRealMaxLength];
