@@ -30,9 +30,8 @@ namespace vetsi {
 // other operand (a quiet NaN divided by zero is that NaN). A comparison raises
 // EInvalidOp for any NaN.
 //
-// Every member and operator that returns a value is [[nodiscard]]: a call
-// whose result is dropped is a mistake, or a check for a fault that reads
-// better as one.
+// Every member and operator that returns a value is [[nodiscard]]; a call
+// made only for the fault it may raise says so with (void).
 class VETSI_REALTEXT_API Extended {
  public:
   constexpr Extended() = default;  // +0

@@ -239,23 +239,23 @@ namespace core {
 template <BinaryFormat F>
 StoredBits Store(Extended x) {
   assert(!x.IsNaN() && !x.IsUnsupported());
-  const auto signed_ = [&](uint64_t bits) { return WithSign<F>(x.SignBit(), bits); };
+  const auto withSign = [&](uint64_t bits) { return WithSign<F>(x.SignBit(), bits); };
   if (x.IsInfinity()) {
-    return {signed_(static_cast<uint64_t>(F.MaxExponent()) << F.FractionBits()), false};
+    return {withSign(static_cast<uint64_t>(F.MaxExponent()) << F.FractionBits()), false};
   }
-  if (x.IsZero()) return {signed_(0), false};
+  if (x.IsZero()) return {withSign(0), false};
   const Unpacked u = Unpack(x);
   const int32_t exponent = ExponentIn<F>(u.exponent);
   if (exponent > F.MaxFinite()) return {0, true};
   if (exponent >= 1) {
     const uint64_t bits = RoundedBits<F>(exponent, u.significand);
-    return {signed_(bits), Overflows<F>(bits)};
+    return {withSign(bits), Overflows<F>(bits)};
   }
   // Subnormals: multiples of the smallest one; rounding up to the smallest
   // normal value makes its encoding, which is that same integer.
   const Shifted s =
       ShiftRightJam(u.significand, 0, static_cast<uint32_t>(64 - F.precision + 1 - exponent));
-  return {signed_(s.kept + RoundsUp(s.kept, s.extra)), false};
+  return {withSign(s.kept + RoundsUp(s.kept, s.extra)), false};
 }
 template StoredBits Store<kDouble>(Extended x);
 template StoredBits Store<kSingle>(Extended x);
