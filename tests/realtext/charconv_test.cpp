@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -304,6 +305,31 @@ TEST(ToChars, EveryClassOfEncodingHasAnOutcome) {
       } else if (c.refused) {
         EXPECT_THROW((void)FormatReal(12, decimals, c.value), EInvalidOp);
       }
+    }
+  }
+}
+
+
+// Every class of double and float value, signalling NaNs among them: the
+// text of the value widened exactly, never a refusal.
+TEST(ToChars, EveryClassOfDoubleAndFloat) {
+  const double doubles[] = {0.0, -0.0, 1.5, 5e-324, HUGE_VAL, -HUGE_VAL,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::signaling_NaN()};
+  const float floats[] = {0.0f, -0.0f, 1.5f, 1e-45f, HUGE_VALF, -HUGE_VALF,
+                          std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::signaling_NaN()};
+  char field[FormatRealMaxLength];
+  for (size_t i = 0; i < std::size(doubles); ++i) {
+    for (int decimals : {3, -1}) {
+      SCOPED_TRACE(testing::Message() << "class " << i << ", decimals " << decimals);
+      std::to_chars_result r = to_chars(field, field + sizeof field, doubles[i], 12, decimals);
+      ASSERT_EQ(r.ec, std::errc());
+      EXPECT_EQ(std::string(field, r.ptr), FormatReal(12, decimals, doubles[i]));
+      r = to_chars(field, field + sizeof field, floats[i], 12, decimals);
+      ASSERT_EQ(r.ec, std::errc());
+      EXPECT_EQ(std::string(field, r.ptr),
+                FormatReal(12, decimals, static_cast<double>(floats[i])));
     }
   }
 }
