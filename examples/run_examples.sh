@@ -18,9 +18,9 @@ for example in read_numbers column_report extended_faults; do
   args=()
   [ "$example" = read_numbers ] && args=("$here/numbers.txt")
   if LD_LIBRARY_PATH=$lib "$build/$example" "${args[@]}" | diff -u "$here/$example.expected" - ; then
-    echo "   example $example: as expected"
+    echo "   $(basename "$build"): $example as expected"
   else
-    echo "   example $example: differs from $example.expected"
+    echo "   $(basename "$build"): $example differs from $example.expected"
     status=1
   fi
 done
