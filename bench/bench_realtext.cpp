@@ -120,7 +120,7 @@ void BM_Read_ParseRealText(benchmark::State& state) {
 void BM_Read_vetsi_from_chars(benchmark::State& state) {
   ReadBenchmark(state, [](const std::string& t) {
     double d = 0;
-    vetsi::from_chars(t.data(), t.data() + t.size(), d);
+    (void)vetsi::from_chars(t.data(), t.data() + t.size(), d);
     return d;
   });
 }

@@ -2,7 +2,7 @@
 # Instructions per item of bench_api's benchmarks under callgrind: a count that
 # a busy machine does not disturb, for comparing the two forms of each
 # conversion. For each benchmark, its own instructions (the loop, and what it
-# inlines: to_chars is inline) and those of the conversion it calls, over the
+# inlines) and those of the conversion it calls, over the
 # number of calls (from_chars for a double is inline over detail::ReadDouble).
 # Usage: bench/callgrind_api.sh [build/bench]
 set -euo pipefail
@@ -31,6 +31,6 @@ measure "BM_FromChars/4" "vetsi::detail::ReadDouble("
 for set in 0 1 2; do
   for decimals in 3 -1; do
     measure "BM_FormatRealIntoBuffer/$set/$decimals" "vetsi::FormatReal("
-    measure "BM_ToChars/$set/$decimals" "vetsi::FormatReal("
+    measure "BM_ToChars/$set/$decimals" "vetsi::detail::FormatSupported("
   done
 done

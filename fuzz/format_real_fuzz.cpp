@@ -1,6 +1,9 @@
 // FormatReal on arbitrary widths, counts of decimals and values.
 //
-// Checked for every call: nothing is raised; the text has the shape of its
+// Checked for every call: nothing is raised but the unit's fault on an
+// unnormal or pseudo-zero; to_chars refuses every encoding the unit does not
+// compute with, writing nothing, and otherwise writes the same text; the text
+// has the shape of its
 // notation (special text, fixed with exactly the shown decimals, or scientific
 // with width - 8 digits kept within 2 to 18 and a four-digit exponent), the
 // sign shows the value's sign bit, the length is the larger of the field and
@@ -9,9 +12,9 @@
 // steps give on the unit.
 //
 // Input: width and decimals as two signed 16-bit numbers (little-endian), one
-// byte choosing the value's kind, then the value: a double (8 bytes), or an
-// extended value (10 bytes) whose integer bit is set to match its exponent, as
-// in every value the arithmetic produces.
+// byte choosing the value's kind, then the value: a double (8 bytes), or any
+// of the 2^80 extended encodings (10 bytes), the unnormals, pseudo-zeros,
+// pseudo-denormals, pseudo-infinities and pseudo-NaNs among them.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,10 +55,7 @@ Call Decode(const uint8_t* data, size_t size) {
     std::memcpy(&c.asDouble, &low, sizeof low);
     c.value = Extended::FromDouble(c.asDouble);
   } else {
-    const uint16_t signExponent = static_cast<uint16_t>(b[13] | b[14] << 8);
-    const uint64_t top = uint64_t{1} << 63;
-    low = (signExponent & 0x7FFF) != 0 ? low | top : low & ~top;
-    c.value = Extended::FromBits(signExponent, low);
+    c.value = Extended::FromBits(static_cast<uint16_t>(b[13] | b[14] << 8), low);
   }
   return c;
 }
@@ -128,11 +128,41 @@ const char* ShapeError(const Call& c, const std::string& t) {
   return length(static_cast<long>(t.size() - t.find_first_not_of(' '))) ? nullptr : "length";
 }
 
+// to_chars with room for the longest text: refused for an unsupported
+// encoding, with nothing written; otherwise the text given.
+void CheckToChars(const Call& c, const std::string& text) {
+  char buffer[vetsi::FormatRealMaxLength];
+  std::memset(buffer, '#', sizeof buffer);
+  const std::to_chars_result r =
+      vetsi::to_chars(buffer, buffer + sizeof buffer, c.value, c.width, c.decimals);
+  if (c.value.IsUnsupported()) {
+    if (r.ec != std::errc::invalid_argument || r.ptr != buffer + sizeof buffer ||
+        std::string(buffer, sizeof buffer) != std::string(sizeof buffer, '#')) {
+      Fail("to_chars did not refuse an unsupported encoding", c, text);
+    }
+    return;
+  }
+  if (r.ec != std::errc() || std::string(buffer, r.ptr) != text) {
+    Fail("to_chars differs", c, text);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Call c = Decode(data, size);
+  // An unnormal or pseudo-zero: the unit's first step on it faults.
+  if (c.value.IsUnsupported() && c.value.BiasedExponent() != 0x7FFF) {
+    try {
+      (void)vetsi::FormatReal(c.width, c.decimals, c.value);
+      Fail("no fault on an unnormal", c, "");
+    } catch (const vetsi::EInvalidOp&) {
+    }
+    CheckToChars(c, "");
+    return 0;
+  }
   const std::string text = vetsi::FormatReal(c.width, c.decimals, c.value);
+  CheckToChars(c, text);
   if (const char* error = ShapeError(c, text)) Fail(error, c, text);
 
   char buffer[vetsi::FormatRealMaxLength];

@@ -110,6 +110,13 @@ fmt_ext("ext-denormal", 30, -1, 0x0000, 1)
 fmt_ext("ext-smallest-normal", 0, 5, 0x0001, TOP)
 fmt_ext("ext-1e4000", 20, 2, 0x674E, 0xA1D6F6A3B2D39E7E)
 fmt_ext("ext-negative-near-2to120", 0, 216, 0xC076, (1 << 64) - 1)
+# The encodings the unit does not make: written, refused or faulting.
+fmt_ext("ext-pseudo-denormal", 0, -1, 0x8000, TOP | 5)
+fmt_ext("ext-unnormal", 8, 3, 0x4100, 1 << 62)
+fmt_ext("ext-small-unnormal", 8, 3, 0x3FFF, 1 << 62)
+fmt_ext("ext-pseudo-zero", 0, -1, 0x0001, 0)
+fmt_ext("ext-pseudo-infinity", 8, 3, 0x7FFF, 0)
+fmt_ext("ext-pseudo-nan", 8, -1, 0xFFFF, 1 << 62)
 
 # The dialogue: a control byte (output kind, how input is handed out, refusals),
 # then standard input.

@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "vetsi/export.h"
+#include "vetsi/version.h"
 
 namespace vetsi {
 

@@ -5,6 +5,8 @@
 // them.
 #pragma once
 
+#include "vetsi/version.h"
+
 #if defined(_WIN32)
 #if defined(VETSI_REALTEXT_BUILDING_DLL)
 #define VETSI_REALTEXT_API __declspec(dllexport)

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "compiler.h"
-#include "vetsi/realtext.h"
+#include "vetsi/extended.h"
 #include "wide_int.h"
 
 namespace vetsi::core {
@@ -28,12 +28,26 @@ constexpr Extended Infinity(bool negative) {
 }
 constexpr Extended Zero(bool negative) { return Extended::FromBits(SignWord(negative), 0); }
 
-// The double format's encoding: a biased exponent of 1 to 2046 for normal
-// values, 2047 for infinities and NaNs; subnormals are multiples of 2^-1074.
-constexpr int32_t kDoubleBias = 1023;
-constexpr int32_t kDoubleMaxFinite = 0x7FE;
-constexpr int32_t kDoubleMaxExponent = 0x7FF;
-constexpr int32_t kDoubleSubnormalExponent = 1074;
+// The binary formats that values are stored into and loaded from: a hidden
+// integer bit and `precision - 1` fraction bits; a biased exponent of 1 to
+// MaxFinite for normal values, all ones for infinities and NaNs; subnormals
+// are multiples of 2^(1 - Bias - (precision - 1)). The sign is the top bit.
+struct BinaryFormat {
+  int precision;
+  int exponentBits;
+  constexpr int FractionBits() const { return precision - 1; }
+  constexpr int32_t Bias() const { return (int32_t{1} << (exponentBits - 1)) - 1; }
+  constexpr int32_t MaxExponent() const { return (int32_t{1} << exponentBits) - 1; }
+  constexpr int32_t MaxFinite() const { return MaxExponent() - 1; }
+  constexpr int SignShift() const { return exponentBits + FractionBits(); }
+};
+inline constexpr BinaryFormat kDouble{53, 11};
+inline constexpr BinaryFormat kSingle{24, 8};
+
+// The double's constants by the names the conversions use.
+constexpr int32_t kDoubleBias = kDouble.Bias();
+constexpr int32_t kDoubleMaxFinite = kDouble.MaxFinite();
+constexpr int32_t kDoubleMaxExponent = kDouble.MaxExponent();
 
 // The one rounding rule of the unit: away from the kept part when the dropped
 // part is above one half, to an even kept part when it is exactly one half.
@@ -235,25 +249,44 @@ constexpr uint64_t RoundToIntegerBits(uint64_t significand, int fractionBits) {
 }
 
 [[noreturn]] VETSI_COLD void RaiseOverflow();
+[[noreturn]] VETSI_COLD void RaiseInvalidOp();
 
-// A double's biased exponent for an unpacked extended exponent.
-constexpr int32_t DoubleExponent(int32_t exponent) { return exponent - kBias + kDoubleBias; }
-
-// The store into a double of a normalized significand whose double exponent
-// is 1 to 2046: nearest with ties to even to 53 bits. Returns the double's
-// bits without the sign; where rounding reaches 2^1024 its exponent field is
-// all ones (the store's overflow), which the caller checks.
-VETSI_INLINE uint64_t RoundedDoubleBits(int32_t doubleExponent, uint64_t significand) {
-  assert((significand >> 63) != 0 && doubleExponent >= 1 && doubleExponent <= kDoubleMaxFinite);
-  const uint64_t kept = significand >> 11;                            // 53 bits
-  const uint64_t rounded = kept + RoundsUp(kept, significand << 53);  // up to 2^53
-  // Adding the significand with its integer bit carries into the exponent
-  // field, also when rounding reached 2^53.
-  return (static_cast<uint64_t>(doubleExponent - 1) << 52) + rounded;
+// A format's biased exponent for an unpacked extended exponent.
+template <BinaryFormat F>
+constexpr int32_t ExponentIn(int32_t exponent) {
+  return exponent - kBias + F.Bias();
 }
-constexpr bool DoubleOverflows(uint64_t bits) { return (bits >> 52) > kDoubleMaxFinite; }
+constexpr int32_t DoubleExponent(int32_t exponent) { return ExponentIn<kDouble>(exponent); }
+
+// The store into format F of a normalized significand whose exponent in F is
+// 1 to MaxFinite: nearest with ties to even to F's precision. Returns F's
+// bits without the sign; where rounding reaches the next power of two past
+// the largest finite value its exponent field is all ones (the store's
+// overflow), which the caller checks.
+template <BinaryFormat F>
+VETSI_INLINE uint64_t RoundedBits(int32_t exponent, uint64_t significand) {
+  assert((significand >> 63) != 0 && exponent >= 1 && exponent <= F.MaxFinite());
+  const uint64_t kept = significand >> (64 - F.precision);
+  const uint64_t rounded = kept + RoundsUp(kept, significand << F.precision);  // up to 2^precision
+  // Adding the significand with its integer bit carries into the exponent
+  // field, also when rounding reached 2^precision.
+  return (static_cast<uint64_t>(exponent - 1) << F.FractionBits()) + rounded;
+}
+template <BinaryFormat F>
+constexpr bool Overflows(uint64_t bits) {
+  return (bits >> F.FractionBits()) > static_cast<uint64_t>(F.MaxFinite());
+}
+template <BinaryFormat F>
+constexpr uint64_t WithSign(bool negative, uint64_t bits) {
+  return (static_cast<uint64_t>(negative) << F.SignShift()) | bits;
+}
+
+VETSI_INLINE uint64_t RoundedDoubleBits(int32_t doubleExponent, uint64_t significand) {
+  return RoundedBits<kDouble>(doubleExponent, significand);
+}
+constexpr bool DoubleOverflows(uint64_t bits) { return Overflows<kDouble>(bits); }
 inline double SignedDouble(bool negative, uint64_t bits) {
-  return std::bit_cast<double>((static_cast<uint64_t>(negative) << 63) | bits);
+  return std::bit_cast<double>(WithSign<kDouble>(negative, bits));
 }
 
 // RoundedDoubleBits as the store makes it: raises EOverflow where rounding
@@ -264,14 +297,27 @@ VETSI_INLINE double RoundToDouble(bool negative, int32_t doubleExponent, uint64_
   return SignedDouble(negative, bits);
 }
 
-// A store into a double that does not raise: `overflow` where the store
-// raises EOverflow (the value is then not set).
+// A store into format F that does not raise: its bits, sign included, or
+// `overflow` where the store raises EOverflow (the bits are then not set).
+// For every value but NaNs and the encodings the unit does not support (no
+// reading yields those): zeros, subnormals, normal values and infinities.
+struct StoredBits {
+  uint64_t bits;
+  bool overflow;
+};
+template <BinaryFormat F>
+StoredBits Store(Extended x);
+extern template StoredBits Store<kDouble>(Extended x);
+extern template StoredBits Store<kSingle>(Extended x);
+
+// The same as a double.
 struct StoredDouble {
   double value;
   bool overflow;
 };
-// For every value but NaNs and the encodings the unit does not support (no
-// reading yields those): zeros, subnormals, normal values and infinities.
-StoredDouble StoreDouble(Extended x);
+inline StoredDouble StoreDouble(Extended x) {
+  const StoredBits stored = Store<kDouble>(x);
+  return {std::bit_cast<double>(stored.bits), stored.overflow};
+}
 
 }  // namespace vetsi::core

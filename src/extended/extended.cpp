@@ -29,12 +29,13 @@
 #include <utility>
 
 #include "core.h"
-#include "vetsi/realtext.h"
+#include "vetsi/extended.h"
 
 namespace vetsi {
 namespace core {
 
 [[noreturn]] void RaiseOverflow() { throw EOverflow(); }
+[[noreturn]] void RaiseInvalidOp() { throw EInvalidOp(); }
 
 Extended RoundPackAtEdges(bool negative, Exact x) {
   if (x.exponent <= 0) {
@@ -67,14 +68,9 @@ using namespace core;
 constexpr uint64_t kQuietBit = 0x4000000000000000u;
 
 [[noreturn]] VETSI_COLD void RaiseZeroDivide() { throw EZeroDivide(); }
-[[noreturn]] VETSI_COLD void RaiseInvalidOp() { throw EInvalidOp(); }
 
-// Not a value the unit computes with: an unnormal, pseudo-infinity or pseudo-NaN.
-inline bool IsUnsupported(Extended x) {
-  return x.BiasedExponent() != 0 && (x.Significand() & kIntegerBit) == 0;
-}
 inline bool IsSignallingNaN(Extended x) {
-  return x.IsNaN() && !IsUnsupported(x) && (x.Significand() & kQuietBit) == 0;
+  return x.IsNaN() && !x.IsUnsupported() && (x.Significand() & kQuietBit) == 0;
 }
 
 // The same rounding for a nonzero significand (with extra) whose top bit may
@@ -97,7 +93,7 @@ VETSI_INLINE Extended NormalizeRoundPack(bool negative, int32_t exponent, uint64
 // operations: unsupported encodings and signalling NaNs fault; a quiet NaN
 // wins. Returns true with `result` set when the operation is decided.
 bool TakeNaNOperands(Extended a, Extended b, Extended& result) {
-  if (IsUnsupported(a) || IsUnsupported(b) || IsSignallingNaN(a) || IsSignallingNaN(b)) {
+  if (a.IsUnsupported() || b.IsUnsupported() || IsSignallingNaN(a) || IsSignallingNaN(b)) {
     RaiseInvalidOp();
   }
   if (!a.IsNaN() && !b.IsNaN()) return false;
@@ -181,7 +177,7 @@ VETSI_COLD Extended AddSpecial(Extended a, Extended b) {
 
 // For comparisons: any NaN faults; the rest compare by value.
 void CheckComparable(Extended a, Extended b) {
-  if (a.IsNaN() || b.IsNaN() || IsUnsupported(a) || IsUnsupported(b)) RaiseInvalidOp();
+  if (a.IsNaN() || b.IsNaN() || a.IsUnsupported() || b.IsUnsupported()) RaiseInvalidOp();
 }
 
 // The magnitude as a pair that orders like the value; pseudo-denormals read as
@@ -196,37 +192,73 @@ constexpr MagnitudeKey KeyOf(Extended x) {
   return {exponent == 0 && (x.Significand() >> 63) != 0 ? 1 : exponent, x.Significand()};
 }
 
-// The store for everything but normal values within the double range.
-VETSI_COLD double ToDoubleAtEdges(Extended x) {
-  if (IsUnsupported(x) || IsSignallingNaN(x)) RaiseInvalidOp();
-  if (x.IsNaN()) {  // a quiet NaN: the top of the significand
-    return SignedDouble(x.SignBit(), (uint64_t{kDoubleMaxExponent} << 52) | ((x.Significand() << 1) >> 12));
+// The store into format F as ToDouble and ToSingle make it, with its faults:
+// an unsupported encoding or a signalling NaN raises EInvalidOp, a quiet NaN
+// keeps the top of its fraction, a value from past the largest finite one
+// raises EOverflow. F's bits, sign included.
+template <BinaryFormat F>
+VETSI_COLD uint64_t StoreRaising(Extended x) {
+  if (x.IsUnsupported() || IsSignallingNaN(x)) RaiseInvalidOp();
+  if (x.IsNaN()) {
+    return WithSign<F>(x.SignBit(), (static_cast<uint64_t>(F.MaxExponent()) << F.FractionBits()) |
+                                        ((x.Significand() << 1) >> (64 - F.FractionBits())));
   }
-  const StoredDouble stored = StoreDouble(x);
+  const StoredBits stored = Store<F>(x);
   if (stored.overflow) RaiseOverflow();
-  return stored.value;
+  return stored.bits;
+}
+
+// The exact extended value of format F's encoding `bits`.
+template <BinaryFormat F>
+Extended Widen(uint64_t bits) {
+  const uint16_t sign = SignWord(((bits >> F.SignShift()) & 1) != 0);
+  const int32_t exponent = static_cast<int32_t>((bits >> F.FractionBits()) & F.MaxExponent());
+  const uint64_t fraction = bits & ((uint64_t{1} << F.FractionBits()) - 1);
+  const int spare = 63 - F.FractionBits();  // the bits below the fraction in a significand
+  if (exponent == F.MaxExponent()) {
+    // Infinities and NaNs: the fraction's top bit, the quiet bit, stays where
+    // it was relative to the integer bit, so a signalling NaN stays one.
+    return Extended::FromBits(sign | kMaxExponent, kIntegerBit | (fraction << spare));
+  }
+  if (exponent == 0) {
+    if (fraction == 0) return Extended::FromBits(sign, 0);
+    // Subnormals are normal extended values: fraction * 2^(1 - bias - fraction bits).
+    const int shift = std::countl_zero(fraction);
+    return Extended::FromBits(
+        static_cast<uint16_t>(sign | (kBias + 63 - (F.Bias() - 1 + F.FractionBits()) - shift)),
+        fraction << shift);
+  }
+  return Extended::FromBits(static_cast<uint16_t>(sign | (exponent + kBias - F.Bias())),
+                            kIntegerBit | (fraction << spare));
 }
 
 }  // namespace
 
 namespace core {
 
-StoredDouble StoreDouble(Extended x) {
-  assert(!x.IsNaN() && !IsUnsupported(x));
-  if (x.IsInfinity()) return {SignedDouble(x.SignBit(), uint64_t{kDoubleMaxExponent} << 52), false};
-  if (x.IsZero()) return {SignedDouble(x.SignBit(), 0), false};
-  const Unpacked u = Unpack(x);
-  const int32_t doubleExponent = DoubleExponent(u.exponent);
-  if (doubleExponent > kDoubleMaxFinite) return {0, true};
-  if (doubleExponent >= 1) {
-    const uint64_t bits = RoundedDoubleBits(doubleExponent, u.significand);
-    return {SignedDouble(x.SignBit(), bits), DoubleOverflows(bits)};
+template <BinaryFormat F>
+StoredBits Store(Extended x) {
+  assert(!x.IsNaN() && !x.IsUnsupported());
+  const auto withSign = [&](uint64_t bits) { return WithSign<F>(x.SignBit(), bits); };
+  if (x.IsInfinity()) {
+    return {withSign(static_cast<uint64_t>(F.MaxExponent()) << F.FractionBits()), false};
   }
-  // Subnormal doubles: multiples of 2^-1074; rounding up to 2^52 makes the
-  // smallest normal double, whose encoding is that same integer.
-  const Shifted s = ShiftRightJam(u.significand, 0, static_cast<uint32_t>(12 - doubleExponent));
-  return {SignedDouble(x.SignBit(), s.kept + RoundsUp(s.kept, s.extra)), false};
+  if (x.IsZero()) return {withSign(0), false};
+  const Unpacked u = Unpack(x);
+  const int32_t exponent = ExponentIn<F>(u.exponent);
+  if (exponent > F.MaxFinite()) return {0, true};
+  if (exponent >= 1) {
+    const uint64_t bits = RoundedBits<F>(exponent, u.significand);
+    return {withSign(bits), Overflows<F>(bits)};
+  }
+  // Subnormals: multiples of the smallest one; rounding up to the smallest
+  // normal value makes its encoding, which is that same integer.
+  const Shifted s =
+      ShiftRightJam(u.significand, 0, static_cast<uint32_t>(64 - F.precision + 1 - exponent));
+  return {withSign(s.kept + RoundsUp(s.kept, s.extra)), false};
 }
+template StoredBits Store<kDouble>(Extended x);
+template StoredBits Store<kSingle>(Extended x);
 
 }  // namespace core
 
@@ -266,10 +298,10 @@ Extended operator-(Extended a, Extended b) {
 Extended Extended::RoundToInteger() const {
   const int32_t exponent = BiasedExponent();
   if (exponent >= kBias + 63) {  // already integral, or not finite
-    if (IsUnsupported(*this) || IsSignallingNaN(*this)) RaiseInvalidOp();
+    if (IsUnsupported() || IsSignallingNaN(*this)) RaiseInvalidOp();
     return *this;
   }
-  if (IsUnsupported(*this)) RaiseInvalidOp();
+  if (IsUnsupported()) RaiseInvalidOp();
   if (exponent < kBias - 1) return Zero(SignBit());  // below one half
   // 1 to 64 fraction bits: round them off, then normalize the integer again.
   const uint64_t integer = RoundToIntegerBits(significand_, kBias + 63 - exponent);
@@ -292,23 +324,11 @@ bool operator<(Extended a, Extended b) {
 }
 
 Extended Extended::FromDouble(double value) {
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
-  const uint16_t sign = SignWord((bits >> 63) != 0);
-  const int32_t exponent = static_cast<int32_t>((bits >> 52) & kDoubleMaxExponent);
-  const uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
-  if (exponent == kDoubleMaxExponent) {
-    // Infinities and NaNs: the fraction's top bit, the quiet bit, stays where
-    // it was relative to the integer bit, so a signalling NaN stays one.
-    return FromBits(sign | kMaxExponent, kIntegerBit | (fraction << 11));
-  }
-  if (exponent == 0) {
-    if (fraction == 0) return FromBits(sign, 0);
-    // Subnormal doubles are normal extended values: fraction * 2^-1074.
-    const int shift = std::countl_zero(fraction);
-    return FromBits(static_cast<uint16_t>(sign | (kBias + 63 - kDoubleSubnormalExponent - shift)), fraction << shift);
-  }
-  return FromBits(static_cast<uint16_t>(sign | (exponent + kBias - kDoubleBias)),
-                  kIntegerBit | (fraction << 11));
+  return Widen<kDouble>(std::bit_cast<uint64_t>(value));
+}
+
+Extended Extended::FromSingle(float value) {
+  return Widen<kSingle>(std::bit_cast<uint32_t>(value));
 }
 
 double Extended::ToDouble() const {
@@ -318,7 +338,11 @@ double Extended::ToDouble() const {
                    static_cast<uint32_t>(doubleExponent - 1) < kDoubleMaxFinite)) {
     return RoundToDouble(SignBit(), doubleExponent, significand_);
   }
-  return ToDoubleAtEdges(*this);
+  return std::bit_cast<double>(StoreRaising<kDouble>(*this));
+}
+
+float Extended::ToSingle() const {
+  return std::bit_cast<float>(static_cast<uint32_t>(StoreRaising<kSingle>(*this)));
 }
 
 }  // namespace vetsi

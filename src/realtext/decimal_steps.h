@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "vetsi/realtext.h"
+#include "vetsi/extended.h"
 
 namespace vetsi {
 

@@ -154,6 +154,9 @@ StepDigits DigitsBySteps(Extended magnitude, bool scale) {
     const int32_t exponent = scale ? ScalePasses(x) : 0;
     return {DigitIntegerOf(x), exponent};
   }
+  // An unnormal or pseudo-zero: the unit's first step on it, a scaling or the
+  // product by 10^17, faults, whatever its value.
+  if (magnitude.IsUnsupported()) core::RaiseInvalidOp();
   const DecimalScale scaled = scale ? ScaleToDecimal(magnitude) : DecimalScale{0, magnitude};
   return {DigitInteger(scaled.scaled), scaled.exponent};
 }
@@ -465,8 +468,15 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
 
 namespace detail {
 
+int FormatSupported(int32_t width, int32_t decimals, Extended value, char* out) {
+  return FormatReal(width, decimals, value, out);
+}
+
 std::to_chars_result ToCharsAside(char* first, char* last, Extended value, int width,
                                   int decimals) noexcept {
+  // The one outcome FormatReal does not have: it keeps the unit's fault, or
+  // its "Nan", for these.
+  if (value.IsUnsupported()) return {last, std::errc::invalid_argument};
   char text[FormatRealMaxLength];
   const int length = FormatReal(width, decimals, value, text);
   if (last - first < length) return {last, std::errc::value_too_large};

@@ -475,6 +475,17 @@ std::from_chars_result from_chars(const char* first, const char* last, Extended&
   return {ptr, std::errc()};
 }
 
+// The extended reading, then the store into a float.
+std::from_chars_result from_chars(const char* first, const char* last, float& value) noexcept {
+  Extended wide;
+  const std::from_chars_result read = from_chars(first, last, wide);
+  if (read.ec != std::errc()) return read;
+  const core::StoredBits stored = core::Store<core::kSingle>(wide);
+  if (stored.overflow) return {read.ptr, std::errc::result_out_of_range};
+  value = std::bit_cast<float>(static_cast<uint32_t>(stored.bits));
+  return read;
+}
+
 ParsedReal ParseRealText(std::u16string_view text) { return ParseUnits(text.data(), text.size()); }
 
 // Bytes compare as unsigned codes, so a byte of 128 or more is never a

@@ -6,9 +6,11 @@
 // Line formats (fields separated by one blank; texts hold no blank or quote):
 //   P <text> <position> <extended> <double>
 //   F <width> <decimals> <extended> "<text>"
+//   S <extended> <float>
 // <extended> is the sign-and-exponent word and the significand in hex
 // ("3FFF:8000000000000000") or "overflow" when the reading faults; <double> is
-// the bits of the store into a double, or "overflow" when that store faults.
+// the bits of the store into a double, or "overflow" when that store faults;
+// <float> those of the store into a float, or "overflow".
 //
 // The cases come from a fixed-seed generator whose every step is plain integer
 // arithmetic on mt19937_64's output (fixed by the standard), so they are the
@@ -84,6 +86,11 @@ inline std::vector<std::string> ParseTexts() {
   return texts;
 }
 
+struct Extended80 {
+  uint16_t signExponent;
+  uint64_t significand;
+};
+
 struct FormatCase {
   int32_t width;
   int32_t decimals;
@@ -139,6 +146,34 @@ inline std::vector<FormatCase> FormatCases() {
       c.significand = draw.Bits() | 0x8000000000000000u;
     }
     cases.push_back(c);
+  }
+  return cases;
+}
+
+constexpr int kSingleStoreCases = 1000;
+
+// Extended values for the store into a float: around its subnormal grid, its
+// largest values and the bound where the store overflows, and anywhere in its
+// range, with significands that put the dropped bits at and around one half.
+inline std::vector<Extended80> SingleStoreCases() {
+  Draw draw(kSeed + 2);
+  std::vector<Extended80> cases;
+  while (cases.size() < kSingleStoreCases) {
+    int64_t exponent;
+    switch (draw.Below(4)) {
+      case 0: exponent = 16383 - 126 - 24 + draw.Between(-3, 26); break;  // subnormal floats
+      case 1: exponent = 16383 + 127 + draw.Between(-2, 1); break;         // the top binade
+      default: exponent = 16383 + draw.Between(-126, 127); break;
+    }
+    uint64_t significand = draw.Bits() | 0x8000000000000000u;
+    // One in three: the bits a float drops, or those below its subnormal
+    // position, at one half exactly or one unit on either side of it.
+    if (draw.Below(3) == 0) {
+      significand = (significand & ~uint64_t{0xFFFFFFFFFF}) | 0x8000000000u;
+      significand += static_cast<uint64_t>(draw.Between(-1, 1));
+    }
+    const uint16_t sign = static_cast<uint16_t>(draw.Below(2) << 15);
+    cases.push_back({static_cast<uint16_t>(sign | exponent), significand});
   }
   return cases;
 }

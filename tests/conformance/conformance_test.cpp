@@ -128,6 +128,28 @@ TEST(Conformance, ToCharsGivesTheVectorsText) {
   }
 }
 
+// A store vector: `S hex float`, the float's bits or "overflow".
+TEST(Conformance, SingleStoreGivesTheVectorsBits) {
+  const std::vector<std::string> lines = Lines(ReadVectors(), 'S');
+  ASSERT_GE(lines.size(), 1000u) << "vectors file " << VETSI_CONFORMANCE_VECTORS;
+  for (const std::string& line : lines) {
+    std::istringstream fields(line.substr(2));
+    std::string hex, expected;
+    fields >> hex >> expected;
+    std::string ours = "overflow";
+    try {
+      const float stored = ParseHex(hex).ToSingle();
+      uint32_t bits;
+      std::memcpy(&bits, &stored, sizeof bits);
+      char text[16];
+      std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(bits));
+      ours = text;
+    } catch (const EOverflow&) {
+    }
+    ASSERT_EQ(ours, expected) << "value " << hex;
+  }
+}
+
 // The committed file is what the generator gives on the unit today: neither
 // stale nor edited by hand.
 TEST(Conformance, VectorsAreTheX87UnitsAnswers) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -43,6 +45,17 @@ inline std::string ReferenceVectors() {
     out += "F " + std::to_string(c.width) + " " + std::to_string(c.decimals) + " " +
            Hex(c.signExponent, c.significand) + " \"" + x87::Format(c.width, c.decimals, x) +
            "\"\n";
+  }
+  for (const Extended80& c : SingleStoreCases()) {
+    const long double x = x87::FromBits({c.signExponent, c.significand});
+    // A finite value stored as an infinity is the store's overflow.
+    volatile float stored = static_cast<float>(x);
+    uint32_t bits;
+    std::memcpy(&bits, const_cast<float*>(&stored), sizeof bits);
+    char single[16];
+    std::snprintf(single, sizeof single, "%08X", static_cast<unsigned>(bits));
+    out += "S " + Hex(c.signExponent, c.significand) + " " +
+           (std::isinf(stored) ? std::string("overflow") : std::string(single)) + "\n";
   }
   return out;
 }

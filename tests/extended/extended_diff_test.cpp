@@ -106,6 +106,11 @@ Outcome Bits(double x) {
   std::memcpy(&bits, &x, 8);
   return {Fault::kNone, 0, bits};
 }
+Outcome Bits(float x) {
+  uint32_t bits;
+  std::memcpy(&bits, &x, 4);
+  return {Fault::kNone, 0, bits};
+}
 Outcome Bits(bool x) { return {Fault::kNone, 0, x ? 1u : 0u}; }
 
 template <typename Op>
@@ -324,17 +329,22 @@ class RandomOperands {
     return Extended::FromBits(static_cast<uint16_t>(sign | exponent), significand);
   }
 
-  // Operands for the store into a double: around the double range and its
-  // borders, some anywhere.
-  Extended DoubleRangeOperand() {
+  // Operands for the store into a binary format of `precision` bits and
+  // exponent bias `bias`: around its range and its borders, some anywhere.
+  Extended StoreRangeOperand(int precision, int bias) {
     const uint64_t r = rng_();
     const int offset = static_cast<int>((r >> 8) % 141) - 70;
+    const int smallestNormal = 0x3FFF + 1 - bias, largest = 0x3FFF + bias;
     int exponent;
     switch (r & 15) {
       case 0: if ((r >> 4) & 1) return Operand(); [[fallthrough]];
-      case 1: case 2: case 3: exponent = 0x3C00 - 53 + offset; break;  // the subnormal doubles
-      case 4: case 5: exponent = 0x43FE + BorderOffset(r >> 8); break;   // the largest doubles
-      default: exponent = 0x3BCD + static_cast<int>((r >> 16) % (0x43FE - 0x3BCD)); break;
+      case 1: case 2: case 3: exponent = smallestNormal - 1 - precision + offset; break;  // subnormals
+      case 4: case 5: exponent = largest + BorderOffset(r >> 8); break;  // the largest values
+      default: {
+        const int lowest = smallestNormal - (precision - 1);
+        exponent = lowest + static_cast<int>((r >> 16) % static_cast<uint64_t>(largest - lowest));
+        break;
+      }
     }
     const uint16_t sign = (r >> 5) & 1 ? uint16_t{0x8000} : uint16_t{0};
     return Extended::FromBits(static_cast<uint16_t>(sign | exponent), Significand());
@@ -408,8 +418,12 @@ TEST(ExtendedDiff, Subtract) {
 
 // ---- One-operand operations ----
 
+// The formats a unary operation's random operands are drawn around: none
+// (anywhere), the double's or the float's range.
+enum class Range { kAny, kDouble, kSingle };
+
 template <typename OursOp, typename UnitOp>
-void CompareUnary(const char* name, bool doubleRange, OursOp ours, UnitOp unit) {
+void CompareUnary(const char* name, Range range, OursOp ours, UnitOp unit) {
   Tally tally(name);
   for (Extended a : BoundaryOperands()) {
     volatile long double x = ToX87(a);
@@ -418,7 +432,9 @@ void CompareUnary(const char* name, bool doubleRange, OursOp ours, UnitOp unit) 
   RandomOperands random(kSeed + 1);
   const uint64_t count = RandomCount();
   for (uint64_t i = 0; i < count; ++i) {
-    const Extended a = doubleRange ? random.DoubleRangeOperand() : random.Operand();
+    const Extended a = range == Range::kDouble   ? random.StoreRangeOperand(53, 1023)
+                       : range == Range::kSingle ? random.StoreRangeOperand(24, 127)
+                                                 : random.Operand();
     volatile long double x = ToX87(a);
     tally.Check(Ours([&] { return ours(a); }), Unit([&] { return unit(x); }), a);
   }
@@ -427,7 +443,7 @@ void CompareUnary(const char* name, bool doubleRange, OursOp ours, UnitOp unit) 
 TEST(ExtendedDiff, RoundToInteger) {
   SKIP_WITHOUT_X87();
   CompareUnary(
-      "round to integer", false, [](Extended a) { return a.RoundToInteger(); },
+      "round to integer", Range::kAny, [](Extended a) { return a.RoundToInteger(); },
       [](volatile long double& x) -> long double {
         long double value = x;
 #if defined(__i386__) || defined(__x86_64__)
@@ -440,42 +456,72 @@ TEST(ExtendedDiff, RoundToInteger) {
 TEST(ExtendedDiff, ToDouble) {
   SKIP_WITHOUT_X87();
   CompareUnary(
-      "to double", true, [](Extended a) { return a.ToDouble(); },
+      "to double", Range::kDouble, [](Extended a) { return a.ToDouble(); },
       [](volatile long double& x) -> double {
         volatile double stored = static_cast<double>(x);
         return stored;
       });
 }
 
-// Doubles of every kind but NaN (the unit's load quiets a signalling NaN,
-// FromDouble keeps it): the boundary values, then random bit patterns.
-TEST(ExtendedDiff, FromDouble) {
+TEST(ExtendedDiff, ToSingle) {
   SKIP_WITHOUT_X87();
-  Tally tally("from double");
+  CompareUnary(
+      "to single", Range::kSingle, [](Extended a) { return a.ToSingle(); },
+      [](volatile long double& x) -> float {
+        volatile float stored = static_cast<float>(x);
+        return stored;
+      });
+}
+
+// Values of a binary format (double or float, of `bits` bits with
+// `exponentBits` of exponent) of every kind but NaN (the unit's load quiets a
+// signalling NaN, the widening keeps it): the boundary values, then random bit
+// patterns.
+template <typename T, int kExponentBits, typename Widen>
+void CompareWidening(const char* name, uint64_t seed, Widen widen) {
+  constexpr int kBits = 8 * sizeof(T), kFractionBits = kBits - 1 - kExponentBits;
+  constexpr uint64_t kMaxExponent = (uint64_t{1} << kExponentBits) - 1;
+  constexpr uint64_t kSign = uint64_t{1} << (kBits - 1);
+  constexpr uint64_t kFraction = (uint64_t{1} << kFractionBits) - 1;
+  Tally tally(name);
   auto check = [&](uint64_t bits) {
     // NaNs are told by their bits: comparing a signalling NaN would raise the
     // invalid flag itself.
-    if ((bits & 0x7FF0000000000000u) == 0x7FF0000000000000u && (bits << 12) != 0) return;
-    double value;
-    std::memcpy(&value, &bits, 8);
-    volatile double x = value;
-    tally.Check(Ours([&] { return Extended::FromDouble(value); }),
-                Unit([&]() -> long double { return x; }), Extended::FromBits(0, bits));
+    if (((bits >> kFractionBits) & kMaxExponent) == kMaxExponent && (bits & kFraction) != 0) return;
+    T value;
+    std::memcpy(&value, &bits, sizeof value);
+    volatile T x = value;
+    tally.Check(Ours([&] { return widen(value); }), Unit([&]() -> long double { return x; }),
+                Extended::FromBits(0, bits));
   };
-  for (uint64_t exponent : {0u, 1u, 2u, 1022u, 1023u, 1024u, 2045u, 2046u, 2047u}) {
-    for (uint64_t fraction : {uint64_t{0}, uint64_t{1}, uint64_t{2}, (uint64_t{1} << 51),
-                              (uint64_t{1} << 52) - 1}) {
-      check((exponent << 52) | fraction);
-      check(kTop | (exponent << 52) | fraction);
+  constexpr uint64_t kBias = kMaxExponent / 2;
+  for (uint64_t exponent : {uint64_t{0}, uint64_t{1}, uint64_t{2}, kBias - 1, kBias, kBias + 1,
+                            kMaxExponent - 2, kMaxExponent - 1, kMaxExponent}) {
+    for (uint64_t fraction : {uint64_t{0}, uint64_t{1}, uint64_t{2},
+                              uint64_t{1} << (kFractionBits - 1), kFraction}) {
+      check((exponent << kFractionBits) | fraction);
+      check(kSign | (exponent << kFractionBits) | fraction);
     }
   }
-  std::mt19937_64 rng(kSeed + 2);
+  std::mt19937_64 rng(seed);
   const uint64_t count = RandomCount();
   for (uint64_t i = 0; i < count; ++i) {
-    const uint64_t r = rng();
+    const uint64_t r = rng() & (kSign | (kSign - 1));
     // One in four from the subnormal range, where the load normalizes.
-    check((r & 3) == 0 ? r & 0x800FFFFFFFFFFFFFu : r);
+    check((r & 3) == 0 ? r & (kSign | kFraction) : r);
   }
+}
+
+TEST(ExtendedDiff, FromDouble) {
+  SKIP_WITHOUT_X87();
+  CompareWidening<double, 11>("from double", kSeed + 2,
+                              [](double value) { return Extended::FromDouble(value); });
+}
+
+TEST(ExtendedDiff, FromSingle) {
+  SKIP_WITHOUT_X87();
+  CompareWidening<float, 8>("from single", kSeed + 3,
+                            [](float value) { return Extended::FromSingle(value); });
 }
 
 // Comparisons of everything but NaNs (the program's comparison faults on any

@@ -86,9 +86,9 @@ TEST(ExtendedToDouble, FaultsFromTheBoundUp) {
       Bits(0x43FF, kTop),                  // 2^1024
       Bits(0x7FFE, 0xFFFFFFFFFFFFFFFFu),   // the largest extended value
   };
-  for (Extended x : tooLarge) EXPECT_THROW(x.ToDouble(), EOverflow) << std::hex << x.SignExponent();
+  for (Extended x : tooLarge) EXPECT_THROW((void)x.ToDouble(), EOverflow) << std::hex << x.SignExponent();
   // A signalling NaN faults as it would in the unit's store.
-  EXPECT_THROW(Bits(0x7FFF, kTop | 1).ToDouble(), EInvalidOp);
+  EXPECT_THROW((void)Bits(0x7FFF, kTop | 1).ToDouble(), EInvalidOp);
 }
 
 // Unnormals, pseudo-zeros, pseudo-infinities and pseudo-NaNs fault in every
@@ -104,12 +104,12 @@ TEST(ExtendedEncodings, UnsupportedOperandsFault) {
   };
   for (Extended x : unsupported) {
     SCOPED_TRACE(testing::Message() << std::hex << x.SignExponent() << ":" << x.Significand());
-    EXPECT_THROW(x * one, EInvalidOp);
-    EXPECT_THROW(one / x, EInvalidOp);
-    EXPECT_THROW(x + one, EInvalidOp);
-    EXPECT_THROW(one - x, EInvalidOp);
-    EXPECT_THROW(x.RoundToInteger(), EInvalidOp);
-    EXPECT_THROW(x.ToDouble(), EInvalidOp);
+    EXPECT_THROW((void)(x * one), EInvalidOp);
+    EXPECT_THROW((void)(one / x), EInvalidOp);
+    EXPECT_THROW((void)(x + one), EInvalidOp);
+    EXPECT_THROW((void)(one - x), EInvalidOp);
+    EXPECT_THROW((void)x.RoundToInteger(), EInvalidOp);
+    EXPECT_THROW((void)x.ToDouble(), EInvalidOp);
     EXPECT_THROW((void)(x == one), EInvalidOp);
     EXPECT_THROW((void)(one < x), EInvalidOp);
   }

@@ -82,6 +82,19 @@ inline void ExpectAgreement(const std::string& text) {
   ASSERT_EQ(r.ec == std::errc::result_out_of_range, doubleOverflow);
   const double expected = doubleOverflow ? kUntouched : whole.asDouble.value;
   ASSERT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected));
+  // The float: the extended value's store, out of range where it raises.
+  float single = -7.25f;
+  const std::from_chars_result f = from_chars(first, last, single);
+  ASSERT_EQ(f.ptr, r.ptr);
+  bool singleOverflow = whole.overflow;
+  float expectedSingle = -7.25f;
+  try {
+    if (!singleOverflow) expectedSingle = whole.asExtended.value.ToSingle();
+  } catch (const EOverflow&) {
+    singleOverflow = true;
+  }
+  ASSERT_EQ(f.ec == std::errc::result_out_of_range, singleOverflow);
+  ASSERT_EQ(std::bit_cast<uint32_t>(single), std::bit_cast<uint32_t>(expectedSingle));
 }
 
 }  // namespace vetsi::charconv

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -67,6 +68,8 @@ TEST(FromChars, ErrorsAndEnds) {
       {"1" + Repeat('0', 5000) + "e-5000", range, range, 5007,
        "the digits overflow before the exponent scales them down"},
       {"0." + Repeat('0', 5000) + "1e5000", ok, ok, 5008, "long fractions count their digits"},
+      {"1." + Repeat('0', 4933), range, range, 4935,
+       "the digits overflow on their way, though the value is 1"},
   };
   for (const Case& c : cases) {
     const char* first = c.text.data();
@@ -140,6 +143,39 @@ std::string RandomText(std::mt19937_64& rng) {
   return text;
 }
 
+// The float: the extended reading stored to 24 bits, nearest with ties to
+// even, on the subnormal grid below 2^-126, out of range from 2^128 - 2^103.
+TEST(FromChars, FloatEdges) {
+  struct Case {
+    const char* text;
+    std::errc ec;
+    float value;
+  };
+  const Case cases[] = {
+      {"0.1", std::errc(), 0.1f},
+      {"-2.5", std::errc(), -2.5f},
+      {"16777217", std::errc(), 16777216.0f},  // a tie: to the even neighbour
+      {"16777219", std::errc(), 16777220.0f},  // a tie: up to the even one
+      {"3.4028234e38", std::errc(), std::numeric_limits<float>::max()},
+      {"3.40282356e38", std::errc(), std::numeric_limits<float>::max()},  // below the bound
+      {"3.40282357e38", std::errc::result_out_of_range, 7.0f},             // 2^128 - 2^103 up
+      {"1e39", std::errc::result_out_of_range, 7.0f},
+      {"1e5120", std::errc(), std::numeric_limits<float>::infinity()},
+      {"1.17549435e-38", std::errc(), std::numeric_limits<float>::min()},
+      {"1.4e-45", std::errc(), std::numeric_limits<float>::denorm_min()},
+      {"7.1e-46", std::errc(), std::numeric_limits<float>::denorm_min()},  // above half of it
+      {"7e-46", std::errc(), 0.0f},
+      {"-1e-50", std::errc(), -0.0f},
+      {"x", std::errc::invalid_argument, 7.0f},
+  };
+  for (const Case& c : cases) {
+    float value = 7.0f;
+    const std::from_chars_result r = from_chars(c.text, c.text + std::strlen(c.text), value);
+    EXPECT_EQ(r.ec, c.ec) << c.text;
+    EXPECT_EQ(std::bit_cast<uint32_t>(value), std::bit_cast<uint32_t>(c.value)) << c.text;
+  }
+}
+
 TEST(FromChars, AgreesWithTheWholeTextReadingOnRandomTexts) {
   std::mt19937_64 rng(20261214);
   for (int i = 0; i < 20000; ++i) {
@@ -175,7 +211,7 @@ TEST(ThrowingReading, AnEmptyViewWithoutAddressIsRejected) {
 
 TEST(ThrowingReading, AnOverflowIsAStdException) {
   try {
-    ParseRealTextToDouble("1e400");
+    (void)ParseRealTextToDouble("1e400");
     ADD_FAILURE() << "no overflow";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Floating point overflow");
@@ -203,6 +239,97 @@ TEST(ToChars, WritesFormatRealsTextOrNothing) {
       }
       EXPECT_EQ(r.ec, std::errc());
       EXPECT_EQ(std::string(first, r.ptr), expected) << c.width << " " << c.decimals;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vetsi
+
+namespace vetsi {
+namespace {
+
+// Every class of encoding through the calls that must not throw: to_chars
+// with room for the longest text and with less (two paths), into a buffer of
+// marks. An encoding the unit does not compute with is refused and nothing is
+// written; every other one gets the text of the throwing call, which for a
+// pseudo-denormal is the text of the normal value it stands for.
+TEST(ToChars, EveryClassOfEncodingHasAnOutcome) {
+  struct Case {
+    const char* name;
+    Extended value;
+    bool refused;
+    Extended sameTextAs;  // for a supported encoding
+  };
+  const auto bits = Extended::FromBits;
+  const Extended smallestNormal = bits(0x0001, 0x8000000000000000u);
+  const Case cases[] = {
+      {"zero", bits(0x0000, 0), false, bits(0x0000, 0)},
+      {"negative zero", bits(0x8000, 0), false, bits(0x8000, 0)},
+      {"normal", bits(0x4000, 0xC000000000000000u), false, Extended::FromDouble(3)},
+      {"denormal", bits(0x0000, 0x4000000000000000u), false, bits(0x0000, 0x4000000000000000u)},
+      {"pseudo-denormal", bits(0x0000, 0x8000000000000000u), false, smallestNormal},
+      {"negative pseudo-denormal", bits(0x8000, 0x8000000000000000u), false, -smallestNormal},
+      {"unnormal", bits(0x4100, 0x4000000000000000u), true, {}},
+      {"small unnormal", bits(0x3FFF, 0x4000000000000000u), true, {}},
+      {"pseudo-zero", bits(0x0001, 0), true, {}},
+      {"pseudo-infinity", bits(0x7FFF, 0), true, {}},
+      {"pseudo-NaN", bits(0xFFFF, 0x4000000000000001u), true, {}},
+      {"infinity", bits(0x7FFF, 0x8000000000000000u), false, Extended::FromDouble(HUGE_VAL)},
+      {"negative infinity", bits(0xFFFF, 0x8000000000000000u), false,
+       Extended::FromDouble(-HUGE_VAL)},
+      {"quiet NaN", bits(0x7FFF, 0xC000000000000000u), false, bits(0xFFFF, 0xC000000000000001u)},
+      {"signalling NaN", bits(0x7FFF, 0x8000000000000001u), false,
+       bits(0xFFFF, 0xC000000000000001u)},
+  };
+  for (const Case& c : cases) {
+    for (int decimals : {3, -1}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", decimals " << decimals);
+      for (size_t room : {size_t{FormatRealMaxLength}, size_t{12}}) {
+        std::string buffer(room, '#');
+        char* const first = buffer.data();
+        const std::to_chars_result r = to_chars(first, first + room, c.value, 12, decimals);
+        if (c.refused) {
+          EXPECT_EQ(r.ec, std::errc::invalid_argument);
+          EXPECT_EQ(r.ptr, first + room);
+          EXPECT_EQ(buffer, std::string(room, '#'));
+          continue;
+        }
+        ASSERT_EQ(r.ec, std::errc());
+        EXPECT_EQ(std::string(first, r.ptr), FormatReal(12, decimals, c.sameTextAs));
+      }
+      // The throwing call keeps the legacy outcomes: the unit's fault for an
+      // unnormal or pseudo-zero, "Nan" for the all-ones exponent.
+      if (c.refused && c.value.BiasedExponent() == 0x7FFF) {
+        EXPECT_EQ(FormatReal(12, decimals, c.value), "         Nan");
+      } else if (c.refused) {
+        EXPECT_THROW((void)FormatReal(12, decimals, c.value), EInvalidOp);
+      }
+    }
+  }
+}
+
+
+// Every class of double and float value, signalling NaNs among them: the
+// text of the value widened exactly, never a refusal.
+TEST(ToChars, EveryClassOfDoubleAndFloat) {
+  const double doubles[] = {0.0, -0.0, 1.5, 5e-324, HUGE_VAL, -HUGE_VAL,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::signaling_NaN()};
+  const float floats[] = {0.0f, -0.0f, 1.5f, 1e-45f, HUGE_VALF, -HUGE_VALF,
+                          std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::signaling_NaN()};
+  char field[FormatRealMaxLength];
+  for (size_t i = 0; i < std::size(doubles); ++i) {
+    for (int decimals : {3, -1}) {
+      SCOPED_TRACE(testing::Message() << "class " << i << ", decimals " << decimals);
+      std::to_chars_result r = to_chars(field, field + sizeof field, doubles[i], 12, decimals);
+      ASSERT_EQ(r.ec, std::errc());
+      EXPECT_EQ(std::string(field, r.ptr), FormatReal(12, decimals, doubles[i]));
+      r = to_chars(field, field + sizeof field, floats[i], 12, decimals);
+      ASSERT_EQ(r.ec, std::errc());
+      EXPECT_EQ(std::string(field, r.ptr),
+                FormatReal(12, decimals, static_cast<double>(floats[i])));
     }
   }
 }

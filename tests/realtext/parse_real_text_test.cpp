@@ -135,12 +135,12 @@ TEST(ParseRealTextTest, RejectedTextsGiveThePositionAndTheDigitsSoFar) {
 
 TEST(ParseRealTextTest, ScalingBeyondTheExtendedRangeOverflows) {
   for (const char* text : {"1.19e4932", "1e4933", "1e5000", "1e5119", "0.5e5120", "-1e5119"}) {
-    EXPECT_THROW(ParseRealText(std::string_view(text)), EOverflow) << text;
+    EXPECT_THROW((void)ParseRealText(std::string_view(text)), EOverflow) << text;
   }
   // Within the extended range, past the double range: the store overflows.
   for (const char* text : {"1.7976931348623159e308", "1e4932"}) {
-    EXPECT_NO_THROW(ParseRealText(std::string_view(text))) << text;
-    EXPECT_THROW(ParseRealTextToDouble(std::string_view(text)), EOverflow) << text;
+    EXPECT_NO_THROW((void)ParseRealText(std::string_view(text))) << text;
+    EXPECT_THROW((void)ParseRealTextToDouble(std::string_view(text)), EOverflow) << text;
   }
 }
 
@@ -217,7 +217,7 @@ TEST(ParseRealTextTest, BothPathsFollowTheSteps) {
       overflow = true;
     }
     if (overflow) {
-      EXPECT_THROW(ParseRealTextToDouble(std::string_view(text)), EOverflow) << text;
+      EXPECT_THROW((void)ParseRealTextToDouble(std::string_view(text)), EOverflow) << text;
       continue;
     }
     const ParsedDouble got = ParseRealTextToDouble(std::string_view(text));
@@ -311,7 +311,7 @@ TEST(ScaleByPowerOfTenTest, LimitsAndSigns) {
   EXPECT_EQ(ScaleByPowerOfTen(two, -1).ToDouble(), 0.2);
   // Below the normal range the quotients go subnormal without a fault.
   EXPECT_EQ(ScaleByPowerOfTen(two, -4940).BiasedExponent(), 0);
-  EXPECT_THROW(ScaleByPowerOfTen(two, 5119), EOverflow);
+  EXPECT_THROW((void)ScaleByPowerOfTen(two, 5119), EOverflow);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ int main() {
   // The throwing calls: an overflow is a std::exception with its message.
   std::string overflow;
   try {
-    vetsi::ParseRealTextToDouble("1e400");
+    overflow = std::to_string(vetsi::ParseRealTextToDouble("1e400").value);
   } catch (const std::exception& error) {
     overflow = error.what();
   }

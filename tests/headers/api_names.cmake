@@ -1,0 +1,96 @@
+# Fails when a public header declares a name that docs/api.md does not
+# mention. Run as `cmake "-DHEADERS=<dir>;<dir>" -DREFERENCE=<api.md> -P api_names.cmake`,
+# with the source's and the build's include/vetsi/ (which holds version.h).
+#
+# The names a header declares, found in its text without its comments and
+# string literals: classes, structs, aliases, namespaces, macros, constants,
+# the members of plain structs, and every name called or declared with a
+# parameter list (not in std::, nor after "." or "->"); keywords, template
+# parameters, private members (those ending in "_") and the compiler's own
+# macros (those starting with "_") are left out.
+cmake_minimum_required(VERSION 3.20)
+
+set(keywords if for while switch return sizeof alignof decltype noexcept static_cast
+    reinterpret_cast const_cast dynamic_cast defined catch throw operator)
+set(identifier "[A-Za-z_][A-Za-z0-9_]*")
+
+file(READ "${REFERENCE}" reference)
+set(headers "")
+foreach(directory IN LISTS HEADERS)
+  file(GLOB found "${directory}/*.h")
+  list(APPEND headers ${found})
+endforeach()
+set(missing "")
+foreach(header IN LISTS headers)
+  file(READ "${header}" text)
+  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  # A ";" would split CMake's lists: "@" stands for it.
+  string(REPLACE ";" "@" text "${text}")
+  string(REGEX REPLACE "\"[^\"\n]*\"" "\"\"" text "${text}")
+  # Template parameters are no names of the library.
+  set(excluded "")
+  string(REGEX MATCHALL "template *<[^>]*>" templates "${text}")
+  foreach(template IN LISTS templates)
+    string(REGEX MATCHALL "(class|typename|&|bool) +${identifier}" parameters "${template}")
+    foreach(parameter IN LISTS parameters)
+      string(REGEX REPLACE "^.* " "" parameter "${parameter}")
+      list(APPEND excluded ${parameter})
+    endforeach()
+  endforeach()
+  string(REGEX REPLACE "template *<[^>]*>" "" text "${text}")
+  # A macro's name counts, not what it stands for.
+  string(REGEX REPLACE "(#define +${identifier})[^\n]*" "\\1" text "${text}")
+  string(REGEX REPLACE "std::${identifier}" "" text "${text}")
+
+  set(found "")
+  foreach(pattern
+      "(class|struct|namespace) +(\\[\\[[a-z_]+\\]\\] +)?(VETSI_REALTEXT_API +)?${identifier}"
+      "using +${identifier} +="
+      "#define +${identifier}"
+      "defined\\(${identifier}"
+      "constexpr +[A-Za-z0-9_:]+ +${identifier} *[={]"
+      "(^|[^A-Za-z0-9_.>:])${identifier} *\\("
+      "[^A-Za-z0-9_.>]${identifier}::${identifier} *\\(")
+    string(REGEX MATCHALL "${pattern}" matches "${text}")
+    foreach(match IN LISTS matches)
+      string(REGEX REPLACE " *[=({]$" "" match "${match}")
+      string(REGEX REPLACE " *\\($" "" match "${match}")
+      string(REGEX MATCH "${identifier}$" name "${match}")
+      list(APPEND found ${name})
+    endforeach()
+  endforeach()
+  # Operators, by their symbols.
+  string(REGEX MATCHALL "operator[^A-Za-z0-9_ (]+ *\\(" operators "${text}")
+  foreach(op IN LISTS operators)
+    string(REGEX REPLACE " *\\($" "" op "${op}")
+    list(APPEND found "${op}")
+  endforeach()
+  # The members of plain structs: the last name before ";", " =" or "[".
+  string(REGEX MATCHALL "struct +${identifier} *{[^{}]*({[^}]*}[^{}]*)*}" structs "${text}")
+  foreach(struct IN LISTS structs)
+    string(REGEX MATCHALL "${identifier}( *=[^@]*| *\\[[0-9]+\\][^@]*)?@" members "${struct}")
+    foreach(member IN LISTS members)
+      string(REGEX MATCH "^${identifier}" name "${member}")
+      list(APPEND found ${name})
+    endforeach()
+  endforeach()
+
+  list(REMOVE_DUPLICATES found)
+  if(VERBOSE)
+    message("${header}: ${found}")
+  endif()
+  foreach(name IN LISTS found)
+    if(name IN_LIST keywords OR name IN_LIST excluded OR name MATCHES "_$|^_")
+      continue()
+    endif()
+    string(REGEX REPLACE "([][+*?.^$()|\\\\])" "\\\\\\1" escaped "${name}")
+    if(NOT reference MATCHES "(^|[^A-Za-z0-9_])${escaped}([^A-Za-z0-9_]|$)")
+      get_filename_component(file "${header}" NAME)
+      list(APPEND missing "${name} (${file})")
+    endif()
+  endforeach()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " missing)
+  message(FATAL_ERROR "docs/api.md does not mention:\n  ${missing}")
+endif()
