@@ -437,22 +437,6 @@ VETSI_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
 
 }  // namespace
 
-namespace steps {
-
-Extended ScaleByOperators(Extended value, int32_t exponent) {
-  const bool divide = exponent < 0;
-  const uint32_t m = static_cast<uint32_t>(divide ? -exponent : exponent);
-  ForEachTableStep(
-      m, [&](const Extended& power, uint64_t) { value = divide ? value / power : value * power; });
-  return value;
-}
-
-}  // namespace steps
-
-Extended ScaleByPowerOfTen(Extended value, int32_t exponent) {
-  return steps::Scale(value, exponent);
-}
-
 detail::DoubleRead detail::ReadDouble(const char* first, const char* last) noexcept {
   const auto* const text = reinterpret_cast<const unsigned char*>(first);
   Scan<unsigned char> scan;
