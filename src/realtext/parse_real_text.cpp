@@ -298,6 +298,7 @@ VETSI_INLINE bool QuotientToDouble(core::Unpacked x, const Extended& power, uint
                                    bool negative, double& out) {
   const core::Dividend u = core::AlignDividend(x, core::UnpackNormal(power));
   const uint64_t q = wide::EstimateQuotient(u.hi, u.lo, reciprocal);
+  assert(wide::Divide(u.hi, u.lo, power.Significand()).quotient - q <= 2);
   const int32_t doubleExponent = core::DoubleExponent(u.exponent);
   if (VETSI_UNLIKELY(((q - 0x3FE) & 0x7FF) <= 2 || doubleExponent < 1)) return false;
   assert(doubleExponent < core::kDoubleMaxFinite);
