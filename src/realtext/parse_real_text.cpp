@@ -13,7 +13,6 @@
 #include "decimal_steps.h"
 #include "powers_of_ten.h"
 #include "scale_steps.h"
-#include "shape_scan.h"
 #include "vetsi/realtext.h"
 
 namespace vetsi {
@@ -70,9 +69,15 @@ class Accumulator {
   core::Unpacked x_{};
 };
 
-// The value of eight digit bytes, the first byte the most significant.
+// The value of eight digit bytes, the first byte the most significant: pairs,
+// then quadruples, then the whole.
 constexpr uint64_t EightDigitsValue(uint64_t word) {
-  return shape::EightDigitValues(word - shape::kZeros);
+  word -= 0x3030303030303030u;
+  word = (word * 10) + (word >> 8);
+  const uint64_t pairs = word & 0x000000FF000000FFu;
+  const uint64_t pairs2 = (word >> 16) & 0x000000FF000000FFu;
+  return ((pairs * (100 + (uint64_t{1000000} << 32))) + (pairs2 * (1 + (uint64_t{10000} << 32)))) >>
+         32;
 }
 
 // True when all eight bytes of `word` are digits: a byte below "0" borrows
@@ -189,18 +194,6 @@ template <typename Unit>
 VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan<Unit>& scan) {
   const Unit* p = text;
   while (p != end && *p == Unit(' ')) ++p;
-  if constexpr (sizeof(Unit) == 1) {
-    shape::Number number;
-    if (p != end && VETSI_LIKELY(shape::Scan(p, end, number))) {
-      scan.negative = number.negative;
-      scan.digits = p + number.digits;
-      scan.digitsEnd = p + number.digitsEnd;
-      scan.integer = number.integer;
-      scan.exponent = number.exponent;
-      scan.numberEnd = scan.stop = p + number.end;
-      return;
-    }
-  }
   if (p != end) p = TakeSign(p, scan.negative);
   scan.stop = p;
   if (p == end) return;
