@@ -23,8 +23,8 @@ class PageEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void* const pages = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* const pages =
+        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(pages, MAP_FAILED);
     pages_ = static_cast<char*>(pages);
     ASSERT_EQ(mprotect(pages_ + page_, page_, PROT_NONE), 0);
@@ -84,9 +84,10 @@ TEST_F(PageEnd, ReadingStopsAtTheTextsEnd) {
     EXPECT_EQ(wide.value.Significand(), wideExpected.value.Significand()) << text;
 
     const std::u16string units(text.begin(), text.end());
-    const auto* const unitsAt = reinterpret_cast<const char16_t*>(
-        Place(units.data(), units.size() * sizeof(char16_t)));
-    const ParsedDouble unitsRead = ParseRealTextToDouble(std::u16string_view(unitsAt, units.size()));
+    const auto* const unitsAt =
+        reinterpret_cast<const char16_t*>(Place(units.data(), units.size() * sizeof(char16_t)));
+    const ParsedDouble unitsRead =
+        ParseRealTextToDouble(std::u16string_view(unitsAt, units.size()));
     EXPECT_EQ(unitsRead.position, readExpected.position) << text;
     EXPECT_EQ(Bits(unitsRead.value), Bits(readExpected.value)) << text;
   }

@@ -2,14 +2,14 @@
 // big-integer product, so an edited or mis-generated table cannot pass.
 #include "powers_of_ten.h"
 
-#include "wide_int.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <iterator>
 #include <utility>
 #include <vector>
+
+#include "wide_int.h"
 
 namespace vetsi {
 namespace {
