@@ -1,11 +1,11 @@
 # With BUILD_SHARED_LIBS, vetsi_realtext is the shared library
 # libvetsi_realtext.so.<major>. Its objects are also those of
 # vetsi_extended_internal and vetsi_realtext_internal, which the program and
-# the tests link statically:
-# the program starts without the dynamic loader, and the tests reach functions
-# the shared library does not export. So the objects are compiled as a shared
-# library needs them, position-independent and with every symbol hidden but the
-# interface marked VETSI_REALTEXT_API; static linking ignores both.
+# the tests link statically: the program starts without the dynamic loader,
+# and the tests reach functions the shared library does not export. So the
+# objects are compiled as a shared library needs them, position-independent
+# and with every symbol hidden but the interface marked VETSI_REALTEXT_API;
+# static linking ignores both.
 #
 # The standard library's templates that the library instantiates would still
 # be exported, by their own visibility; the version script keeps them local as
