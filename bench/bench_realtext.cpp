@@ -11,6 +11,10 @@
 //   short       (R() % 10000000) / 100.0, written with %.2f
 //   17 digits   ldexp(R() >> 11, -53) * 10^(R() % 8), written with %.17g
 //   full range  R() as the bits of a double, drawn again until finite; %.17g
+// Set 6 is set 5 with its values ordered by the shape of their texts (the
+// number's sign, the exponent's sign and length, the count of digits), so that
+// a reader's branches on the shape are predicted: its times against set 5's
+// show what the mispredicted shapes cost.
 // Every row also reports the least time of its repetitions ("_min"): run with
 // --benchmark_repetitions and --benchmark_enable_random_interleaving, the rows
 // take turns, so that a load from elsewhere falls on all of them alike, and
@@ -27,6 +31,8 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "realtext/x87_reference.h"
@@ -40,7 +46,8 @@ enum DataSet {
   kWholeRange,
   kPublishedShort,
   kPublishedSeventeen,
-  kPublishedWholeRange
+  kPublishedWholeRange,
+  kPublishedWholeRangeByShape
 };
 
 bool IsShort(DataSet set) { return set == kShort || set == kPublishedShort; }
@@ -72,7 +79,34 @@ double OwnValue(DataSet set, std::mt19937_64& rng) {
   }
 }
 
+std::string Text(DataSet set, double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, IsShort(set) ? "%.2f" : "%.17g", v);
+  return text;
+}
+
+// What a reader's branches on a text decide: the number's sign, the
+// exponent's sign and length, the count of digits.
+std::tuple<bool, bool, size_t, size_t> Shape(const std::string& text) {
+  const size_t e = std::min(text.find('e'), text.size());
+  const auto digits = std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(e),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+  const bool exponentNegative = e < text.size() && text[e + 1] == '-';
+  return {text[0] == '-', exponentNegative, text.size() - e, static_cast<size_t>(digits)};
+}
+
+std::vector<double> ByShape(std::vector<double> values) {
+  using Key = decltype(Shape(std::string()));
+  std::vector<std::pair<Key, double>> keyed;
+  for (double v : values) keyed.emplace_back(Shape(Text(kPublishedWholeRange, v)), v);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < values.size(); ++i) values[i] = keyed[i].second;
+  return values;
+}
+
 std::vector<double> Values(DataSet set) {
+  if (set == kPublishedWholeRangeByShape) return ByShape(Values(kPublishedWholeRange));
   const bool published = set >= kPublishedShort;
   std::mt19937_64 rng(published ? 99 : 42);
   const size_t count = published ? 20000 : 4096;
@@ -86,11 +120,7 @@ std::vector<double> Values(DataSet set) {
 
 std::vector<std::string> Texts(DataSet set) {
   std::vector<std::string> texts;
-  for (double v : Values(set)) {
-    char text[40];
-    std::snprintf(text, sizeof text, IsShort(set) ? "%.2f" : "%.17g", v);
-    texts.emplace_back(text);
-  }
+  for (double v : Values(set)) texts.push_back(Text(set, v));
   return texts;
 }
 
@@ -209,9 +239,9 @@ double Least(const std::vector<double>& times) {
 }
 
 // Data sets: 0 short decimals, 1 seventeen digits, 2 whole range; 3 to 5 the
-// same kinds in the published draw.
+// same kinds in the published draw; 6 the published whole range by shape.
 #define VETSI_DATA_SETS(benchmark) \
-  BENCHMARK(benchmark)->DenseRange(0, 5)->ComputeStatistics("min", Least)
+  BENCHMARK(benchmark)->DenseRange(0, 6)->ComputeStatistics("min", Least)
 
 VETSI_DATA_SETS(BM_Read_ParseRealText);
 VETSI_DATA_SETS(BM_Read_vetsi_from_chars);

@@ -10,7 +10,7 @@
 # Needs valgrind.
 set -euo pipefail
 build=${1:-build}
-rows=${2:-'^BM_(Read_(ParseRealText|vetsi_from_chars|from_chars)|(Fixed|Scientific)_(FormatReal|to_chars))/[345]$'}
+rows=${2:-'^BM_(Read_(ParseRealText|vetsi_from_chars|from_chars)|(Fixed|Scientific)_(FormatReal|to_chars))/[3456]$'}
 bench=$build/bench/bench_realtext
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -19,7 +19,8 @@ PAIRS = [
     ("scientific", "BM_Scientific_FormatReal", "BM_Scientific_to_chars"),
 ]
 SETS = {"0": "short (own)", "1": "17 digits (own)", "2": "full range (own)",
-        "3": "short", "4": "17 digits", "5": "full range"}
+        "3": "short", "4": "17 digits", "5": "full range",
+        "6": "full range by shape"}
 
 
 def least_times(report):

@@ -1,20 +1,23 @@
 # With BUILD_SHARED_LIBS, vetsi_realtext is the shared library
 # libvetsi_realtext.so.<major>. Its objects are also those of
-# vetsi_realtext_internal, which the program and the tests link statically:
-# the program starts without the dynamic loader, and the tests reach functions
-# the shared library does not export. So the objects are compiled as a shared
-# library needs them, position-independent and with every symbol hidden but the
-# interface marked VETSI_REALTEXT_API; static linking ignores both.
+# vetsi_extended_internal and vetsi_realtext_internal, which the program and
+# the tests link statically: the program starts without the dynamic loader,
+# and the tests reach functions the shared library does not export. So the
+# objects are compiled as a shared library needs them, position-independent
+# and with every symbol hidden but the interface marked VETSI_REALTEXT_API;
+# static linking ignores both.
 #
 # The standard library's templates that the library instantiates would still
 # be exported, by their own visibility; the version script keeps them local as
 # well, so that the symbol table holds namespace vetsi and nothing else.
-set_target_properties(vetsi_realtext_internal PROPERTIES
+set_target_properties(vetsi_extended_internal vetsi_realtext_internal PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
 if(WIN32)
-  target_compile_definitions(vetsi_realtext_internal PRIVATE VETSI_REALTEXT_BUILDING_DLL)
+  foreach(part extended realtext)
+    target_compile_definitions(vetsi_${part}_internal PRIVATE VETSI_REALTEXT_BUILDING_DLL)
+  endforeach()
 else()
   include(CheckLinkerFlag)
   set(version_script ${PROJECT_SOURCE_DIR}/cmake/vetsi_realtext.map)

@@ -153,18 +153,16 @@ VETSI_INLINE wide::U128 Align(uint64_t significand, uint32_t distance) {
 }
 
 // a + b for two values of one sign, a the larger magnitude: exact. A carry out
-// of the significand moves the sum one bit to the right.
+// of the significand moves the sum one bit to the right, the carry on top.
 VETSI_INLINE Exact AddMagnitudes(Unpacked a, Unpacked b) {
   assert(a.exponent >= b.exponent);
   const wide::U128 aligned = Align(b.significand, static_cast<uint32_t>(a.exponent - b.exponent));
-  uint64_t sum = a.significand + aligned.hi, lo = aligned.lo;
-  int32_t exponent = a.exponent;
+  const uint64_t sum = a.significand + aligned.hi;
   if (sum < aligned.hi) {
-    lo = (sum << 63) | (lo != 0 ? 1 : 0);
-    sum = (sum >> 1) | kIntegerBit;
-    ++exponent;
+    const Shifted carried = ShiftRightJam(sum, aligned.lo, 1);
+    return {a.exponent + 1, carried.kept | kIntegerBit, carried.extra};
   }
-  return {exponent, sum, lo};
+  return {a.exponent, sum, aligned.lo};
 }
 
 // a * b, exact. Two normalized significands give a product in [2^126, 2^128):

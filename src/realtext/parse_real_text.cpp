@@ -298,6 +298,7 @@ VETSI_INLINE bool QuotientToDouble(core::Unpacked x, const Extended& power, uint
                                    bool negative, double& out) {
   const core::Dividend u = core::AlignDividend(x, core::UnpackNormal(power));
   const uint64_t q = wide::EstimateQuotient(u.hi, u.lo, reciprocal);
+  assert(wide::Divide(u.hi, u.lo, power.Significand()).quotient - q <= 2);
   const int32_t doubleExponent = core::DoubleExponent(u.exponent);
   if (VETSI_UNLIKELY(((q - 0x3FE) & 0x7FF) <= 2 || doubleExponent < 1)) return false;
   assert(doubleExponent < core::kDoubleMaxFinite);
@@ -436,22 +437,6 @@ VETSI_INLINE ParsedDouble ParseUnitsToDouble(const Unit* text, size_t length) {
 }
 
 }  // namespace
-
-namespace steps {
-
-Extended ScaleByOperators(Extended value, int32_t exponent) {
-  const bool divide = exponent < 0;
-  const uint32_t m = static_cast<uint32_t>(divide ? -exponent : exponent);
-  ForEachTableStep(
-      m, [&](const Extended& power, uint64_t) { value = divide ? value / power : value * power; });
-  return value;
-}
-
-}  // namespace steps
-
-Extended ScaleByPowerOfTen(Extended value, int32_t exponent) {
-  return steps::Scale(value, exponent);
-}
 
 detail::DoubleRead detail::ReadDouble(const char* first, const char* last) noexcept {
   const auto* const text = reinterpret_cast<const unsigned char*>(first);

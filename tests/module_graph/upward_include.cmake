@@ -13,6 +13,8 @@ set(cases
   # program nothing of the library's private folders.
   "src extended/extended.cpp process/process.h"
   "src/console io_status.cpp core.h"
+  # Down only: the arithmetic knows nothing of the text conversions built on it.
+  "src extended/extended.cpp scale_steps.h"
   # A module's own header, outside its include/ folder, is its alone.
   "src/dialogue dialogue.cpp last_resort_text.h")
 

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <utility>
 #include <vector>
+
+#include "wide_int.h"
 
 namespace vetsi {
 namespace {
@@ -115,6 +119,33 @@ TEST(PowersOfTenTest, ReciprocalsDivideByTheEntries) {
   ExpectReciprocals(PowersOfTen1, PowersOfTen1Reciprocal, std::size(PowersOfTen1));
   ExpectReciprocals(PowersOfTen32, PowersOfTen32Reciprocal, std::size(PowersOfTen32));
   ExpectReciprocals(PowersOfTen512, PowersOfTen512Reciprocal, std::size(PowersOfTen512));
+}
+
+// The one-product estimate of a quotient is never above it and at most 3 below,
+// and at most 2 below for the dividends of a division step (low half 0 or
+// 2^63), at the dividends' bounds, for every table entry and the two extreme
+// divisors (reciprocals 2^64 - 1 and 1).
+TEST(PowersOfTenTest, EstimatedQuotientsAtMostThreeBelow) {
+  std::vector<std::pair<uint64_t, uint64_t>> divisors = {{uint64_t{1} << 63, UINT64_MAX},
+                                                         {UINT64_MAX, 1}};
+  for (size_t k = 1; k < std::size(PowersOfTen1); ++k) {
+    divisors.emplace_back(PowersOfTen1[k].Significand(), PowersOfTen1Reciprocal[k]);
+  }
+  for (size_t k = 1; k < std::size(PowersOfTen32); ++k) {
+    divisors.emplace_back(PowersOfTen32[k].Significand(), PowersOfTen32Reciprocal[k]);
+  }
+  constexpr uint64_t kHalf = uint64_t{1} << 63;
+  for (const auto& [d, reciprocal] : divisors) {
+    for (const uint64_t hi : {uint64_t{0}, uint64_t{1}, d / 2, d - 1}) {
+      for (const uint64_t lo : {uint64_t{0}, uint64_t{1}, kHalf, UINT64_MAX}) {
+        const uint64_t exact = wide::Divide(hi, lo, d).quotient;
+        const uint64_t estimate = wide::EstimateQuotient(hi, lo, reciprocal);
+        EXPECT_LE(estimate, exact) << d << " " << hi << " " << lo;
+        EXPECT_LE(exact - estimate, (lo == 0 || lo == kHalf) ? 2u : 3u)
+            << d << " " << hi << " " << lo;
+      }
+    }
+  }
 }
 
 TEST(PowersOfTenTest, KnownEntries) {
