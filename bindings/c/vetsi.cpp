@@ -17,17 +17,12 @@ vetsi::Extended ToCpp(vetsi_extended value) {
 
 vetsi_extended ToC(vetsi::Extended value) { return {value.Significand(), value.SignExponent()}; }
 
+// The conversions' outcomes: none, or one of these three.
 vetsi_status ToStatus(std::errc error) {
-  switch (error) {
-    case std::errc():
-      return VETSI_OK;
-    case std::errc::invalid_argument:
-      return VETSI_INVALID_ARGUMENT;
-    case std::errc::result_out_of_range:
-      return VETSI_RESULT_OUT_OF_RANGE;
-    default:
-      return VETSI_VALUE_TOO_LARGE;
-  }
+  if (error == std::errc()) return VETSI_OK;
+  if (error == std::errc::invalid_argument) return VETSI_INVALID_ARGUMENT;
+  if (error == std::errc::result_out_of_range) return VETSI_RESULT_OUT_OF_RANGE;
+  return VETSI_VALUE_TOO_LARGE;
 }
 
 // Runs `operation`, which stores its outputs only once nothing can fail any
