@@ -127,18 +127,28 @@ def times(rounds):
                                 os.getloadavg()[0]), best, "ns")
 
 
-def passes(kind, row, side, count):
-    """The process that callgrind counts: `count` passes of one row."""
-    values, texts = published_set(kind)
-    for _ in range(count):
-        ROWS[row][1 + side](values, texts)
+def passes(set_file, row, side, count):
+    """The process that callgrind counts: `count` passes of one row over a set
+    read from a file that instructions() wrote (drawing the set under
+    callgrind would cost minutes)."""
+    with open(set_file) as lines:
+        pairs = [line.split() for line in lines]
+    values, texts = [float(value) for value, _ in pairs], [text for _, text in pairs]
+    for _ in range(int(count)):
+        ROWS[int(row)][1 + int(side)](values, texts)
 
 
 def instructions():
+    files = {}
+    for kind in SETS:
+        files[kind] = "/tmp/vetsi_python_speed_set%d.txt" % kind
+        with open(files[kind], "w") as out:
+            out.writelines("%r %s\n" % pair for pair in zip(*published_set(kind)))
+
     def counted(kind, row, side, count):
         run = subprocess.run(
             ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", sys.executable,
-             __file__, "--passes", str(kind), str(row), str(side), str(count)],
+             __file__, "--passes", files[kind], str(row), str(side), str(count)],
             stderr=subprocess.PIPE, universal_newlines=True, check=True)
         return int(re.search(r"Collected : (\d+)", run.stderr).group(1))
 
@@ -163,7 +173,7 @@ def check_draw():
 
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--passes"]:
-        passes(*(int(argument) for argument in sys.argv[2:6]))
+        passes(*sys.argv[2:6])
     elif sys.argv[1:2] == ["--instructions"]:
         check_draw()
         instructions()

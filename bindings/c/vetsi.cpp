@@ -181,8 +181,9 @@ vetsi_extended vetsi_extended_from_double(double value) {
   return ToC(vetsi::Extended::FromDouble(value));
 }
 
-// The arithmetic's texts are the library's errors' own; reading and writing
-// raise no error in C++, and say what the program would.
+// The arithmetic's texts are the library's errors' own. A text that is no
+// number raises nothing in C++; its text is the one the program reports for
+// it. The rest are the C interface's own.
 const char* vetsi_status_message(vetsi_status status) {
   switch (status) {
     case VETSI_INVALID_ARGUMENT:

@@ -22,7 +22,8 @@
      }
 
    Usable from C99 on and from C++. */
-#pragma once
+#ifndef VETSI_VETSI_H
+#define VETSI_VETSI_H
 
 #include <stdint.h>
 
@@ -130,3 +131,5 @@ VETSI_REALTEXT_API int vetsi_version(void);
 #ifdef __cplusplus
 }
 #endif
+
+#endif /* VETSI_VETSI_H */
