@@ -25,11 +25,6 @@ def double_bits(value: float) -> str:
     return "%016X" % struct.unpack("<Q", struct.pack("<d", value))[0]
 
 
-def test_version_is_the_librarys() -> None:
-    parts = vetsi.__version__.split(".")
-    assert len(parts) == 3 and all(part.isdigit() for part in parts)
-
-
 def test_reading_gives_the_vectors_bits() -> None:
     accepted = []
     for row in readings():
@@ -160,7 +155,7 @@ def test_representations() -> None:
 
 
 class CInterface:
-    """vetsi_parse_utf16 and vetsi_to_chars of the shared library."""
+    """vetsi_parse_utf16, vetsi_to_chars and vetsi_version of the shared library."""
 
     def __init__(self, path: str) -> None:
         library = ctypes.CDLL(path)
@@ -168,6 +163,8 @@ class CInterface:
         self.parse.restype = ctypes.c_int
         self.parse.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.POINTER(ctypes.c_double),
                                ctypes.POINTER(ctypes.c_int)]
+        self.version = library.vetsi_version
+        self.version.restype = ctypes.c_int
         self.to_chars = library.vetsi_to_chars
         self.to_chars.restype = ctypes.c_void_p  # the first field of the result: its end
         self.to_chars.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.c_double,
@@ -193,6 +190,11 @@ def c_interface() -> CInterface:
     if not path:
         pytest.skip("VETSI_C_LIBRARY names no shared library with the C interface")
     return CInterface(path)
+
+
+def test_version_is_the_librarys(c_interface: CInterface) -> None:
+    major, minor, patch = (int(part) for part in vetsi.__version__.split("."))
+    assert major * 10000 + minor * 100 + patch == c_interface.version()
 
 
 def test_random_texts_as_the_c_interface_reads_them(c_interface: CInterface) -> None:
