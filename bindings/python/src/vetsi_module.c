@@ -62,7 +62,7 @@ static PyObject* new_extended(vetsi_extended value) {
 }
 
 /* A number as an extended value: an Extended as it is, a float widened
-   exactly, an int exactly where it has at most 64 bits. 1 for a number, 0
+   exactly, an int exactly where it fits 64 bits signed. 1 for a number, 0
    for another kind of object, -1 with an exception set. */
 static int as_extended(PyObject* object, vetsi_extended* out) {
   if (PyFloat_CheckExact(object)) {

@@ -15,7 +15,7 @@ class InvalidOperation(ArithmeticError):
 @final
 class Extended:
     """An 80-bit extended value. Operands and comparands may be floats and
-    ints of at most 64 bits, taken exactly."""
+    ints that fit 64 bits signed, taken exactly."""
 
     def __init__(self, x: float = 0.0) -> None: ...
     @classmethod
