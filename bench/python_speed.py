@@ -23,6 +23,7 @@ import re
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 import vetsi
@@ -139,9 +140,10 @@ def passes(set_file, row, side, count):
 
 
 def instructions():
+    scratch = tempfile.TemporaryDirectory()
     files = {}
     for kind in SETS:
-        files[kind] = "/tmp/vetsi_python_speed_set%d.txt" % kind
+        files[kind] = os.path.join(scratch.name, "set%d.txt" % kind)
         with open(files[kind], "w") as out:
             out.writelines("%r %s\n" % pair for pair in zip(*published_set(kind)))
 
