@@ -74,3 +74,13 @@ windows32:
 # Removes the build trees, and only those of this source directory.
 clean:
 	@tools/build-trees clean $(CURDIR) $(BUILD_DIR) $(WINDOWS_DIR) $(WINDOWS32_DIR)
+
+# The bindings: `make python` builds the Python package's wheel in
+# build-python/dist/ (with its own build of the library beside it, in
+# build-python/library); PYTHON names the interpreter.
+$(call setting,PYTHON_DIR,build-python)
+$(call setting,PYTHON,/usr/bin/python3)
+.PHONY: python
+
+python:
+	@PYTHON='$(PYTHON)' JOBS='$(JOBS)' bindings/python/make_wheel.sh $(PYTHON_DIR) $(CMAKE_ARGS)

@@ -123,8 +123,9 @@ function(check_consumers shared_library)
 endfunction()
 
 # Every symbol the shared library exports is in namespace vetsi (or is the
-# type information or virtual table of one of its classes), and its name is
-# one that the public headers declare.
+# type information or virtual table of one of its classes) or a function of
+# the C interface, named vetsi_..., and its name is one that the public
+# headers declare.
 function(check_exports library)
   execute_process(COMMAND "${NM}" -D -C --defined-only "${library}" OUTPUT_VARIABLE symbols
                   RESULT_VARIABLE result)
@@ -143,7 +144,7 @@ function(check_exports library)
     endif()
     string(REGEX REPLACE "^[0-9a-f]* +[A-Za-z] +" "" name "${line}")
     string(REGEX REPLACE "^(typeinfo name for|typeinfo for|vtable for) " "" name "${name}")
-    if(NOT name MATCHES "^vetsi::")
+    if(NOT name MATCHES "^(vetsi::|vetsi_[a-z0-9_]+$)")
       message(FATAL_ERROR "${library} exports a name outside namespace vetsi: ${line}")
     endif()
     # The unqualified name: up to its arguments, template arguments or ABI tag.

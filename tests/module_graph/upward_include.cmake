@@ -23,7 +23,7 @@ set(build ${WORK_DIR}/build)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${source})
 file(COPY ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/cmake ${SOURCE_DIR}/include
-     ${SOURCE_DIR}/src ${SOURCE_DIR}/man DESTINATION ${source})
+     ${SOURCE_DIR}/src ${SOURCE_DIR}/bindings ${SOURCE_DIR}/man DESTINATION ${source})
 # Not optimised and not linked statically: nothing here is run or linked.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} -G "Unix Makefiles"

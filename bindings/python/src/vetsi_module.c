@@ -1,0 +1,511 @@
+/* vetsi for Python: the conversions and the extended type over the C
+   interface, with CPython's own C API. The module functions take their
+   arguments as vectors (METH_O, METH_FASTCALL), and texts are read where
+   CPython keeps them, without a copy: one- and two-byte strings as they are,
+   so that a call costs little more than the conversion itself. */
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#include <string.h>
+
+#include "vetsi/version.h"
+#include "vetsi/vetsi.h"
+
+/* The library's version, as vetsi/version.h gives it. */
+#define VETSI_TEXT(x) #x
+#define VETSI_VERSION_OF(major, minor, patch) VETSI_TEXT(major) "." VETSI_TEXT(minor) "." VETSI_TEXT(patch)
+#define VETSI_VERSION_TEXT \
+  VETSI_VERSION_OF(VETSI_VERSION_MAJOR, VETSI_VERSION_MINOR, VETSI_VERSION_PATCH)
+
+static PyObject* ParseError;
+static PyObject* InvalidOperation;
+static PyTypeObject ExtendedType;
+
+typedef struct {
+  PyObject_HEAD
+  vetsi_extended value;
+} ExtendedObject;
+
+/* Raises the Python exception of a status, with the library's text. */
+static PyObject* raise_status(vetsi_status status, int position) {
+  const char* message = vetsi_status_message(status);
+  PyObject* error;
+  PyObject* at;
+  switch (status) {
+    case VETSI_INVALID_ARGUMENT:
+      error = PyObject_CallFunction(ParseError, "s", message);
+      at = PyLong_FromLong(position);
+      if (error != NULL && at != NULL && PyObject_SetAttrString(error, "position", at) == 0) {
+        PyErr_SetObject(ParseError, error);
+      }
+      Py_XDECREF(at);
+      Py_XDECREF(error);
+      return NULL;
+    case VETSI_RESULT_OUT_OF_RANGE:
+    case VETSI_OVERFLOW:
+      PyErr_SetString(PyExc_OverflowError, message);
+      return NULL;
+    case VETSI_ZERO_DIVIDE:
+      PyErr_SetString(PyExc_ZeroDivisionError, message);
+      return NULL;
+    case VETSI_INVALID_OPERATION:
+      PyErr_SetString(InvalidOperation, message);
+      return NULL;
+    default:
+      return PyErr_NoMemory();
+  }
+}
+
+static PyObject* new_extended(vetsi_extended value) {
+  ExtendedObject* self = PyObject_New(ExtendedObject, &ExtendedType);
+  if (self != NULL) self->value = value;
+  return (PyObject*)self;
+}
+
+/* A number as an extended value: an Extended as it is, a float widened
+   exactly, an int exactly where it fits 64 bits signed. 1 for a number, 0
+   for another kind of object, -1 with an exception set. */
+static int as_extended(PyObject* object, vetsi_extended* out) {
+  if (PyFloat_CheckExact(object)) {
+    *out = vetsi_extended_from_double(PyFloat_AS_DOUBLE(object));
+  } else if (Py_IS_TYPE(object, &ExtendedType)) {
+    *out = ((ExtendedObject*)object)->value;
+  } else if (PyFloat_Check(object)) {
+    *out = vetsi_extended_from_double(PyFloat_AsDouble(object));
+  } else if (PyLong_Check(object)) {
+    int overflow;
+    const long long n = PyLong_AsLongLongAndOverflow(object, &overflow);
+    unsigned long long magnitude = n < 0 ? 0 - (unsigned long long)n : (unsigned long long)n;
+    int exponent = 16383 + 63;
+    if (overflow != 0) {
+      PyErr_SetString(PyExc_OverflowError, "int too large for an exact Extended");
+      return -1;
+    }
+    if (n == -1 && PyErr_Occurred()) return -1;
+    if (magnitude == 0) exponent = 0;
+    while (magnitude != 0 && (magnitude >> 63) == 0) {
+      magnitude <<= 1;
+      --exponent;
+    }
+    out->significand = magnitude;
+    out->sign_exponent = (uint16_t)(exponent | (n < 0 ? 0x8000 : 0));
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+/* The units of a str, where CPython keeps them, read as a double (or, with
+   `extended`, an Extended) into `value`: one-byte strings as bytes (a byte of
+   128 or more is never part of a number), two-byte ones as UTF-16. Four-byte
+   strings are copied as UTF-16 with every character beyond it one unit that
+   is no part of a number, so that positions still count characters. */
+static vetsi_status read_units(const uint16_t* first, const uint16_t* last, int extended,
+                               void* value, int* position) {
+  return extended ? vetsi_parse_extended_utf16(first, last, value, position)
+                  : vetsi_parse_utf16(first, last, value, position);
+}
+
+static vetsi_status read_text(PyObject* text, int extended, void* value, int* position) {
+  const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
+  const void* data = PyUnicode_DATA(text);
+  uint16_t* units;
+  Py_ssize_t i;
+  vetsi_status status;
+  switch (PyUnicode_KIND(text)) {
+    case PyUnicode_1BYTE_KIND:
+      return extended ? vetsi_parse_extended(data, (const char*)data + length, value, position)
+                      : vetsi_parse(data, (const char*)data + length, value, position);
+    case PyUnicode_2BYTE_KIND:
+      return read_units(data, (const uint16_t*)data + length, extended, value, position);
+    default:
+      units = PyMem_New(uint16_t, (size_t)length);
+      if (units == NULL) return VETSI_OUT_OF_MEMORY;
+      for (i = 0; i < length; ++i) {
+        const Py_UCS4 c = PyUnicode_READ(PyUnicode_4BYTE_KIND, data, i);
+        units[i] = (uint16_t)(c > 0xFFFF ? 0xFFFF : c);
+      }
+      status = read_units(units, units + length, extended, value, position);
+      PyMem_Free(units);
+      return status;
+  }
+}
+
+/* Reads a str into `value`; -1 with an exception set where it is none. */
+static int read_str(PyObject* text, int extended, void* value) {
+  int position = 0;
+  vetsi_status status;
+  if (!PyUnicode_Check(text)) {
+    PyErr_Format(PyExc_TypeError, "expected str, got %.200s", Py_TYPE(text)->tp_name);
+    return -1;
+  }
+  status = read_text(text, extended, value, &position);
+  if (status == VETSI_OK) return 0;
+  raise_status(status, position);
+  return -1;
+}
+
+static PyObject* parse(PyObject* module, PyObject* text) {
+  double value;
+  (void)module;
+  return read_str(text, 0, &value) == 0 ? PyFloat_FromDouble(value) : NULL;
+}
+
+static PyObject* parse_extended(PyObject* module, PyObject* text) {
+  vetsi_extended value;
+  (void)module;
+  return read_str(text, 1, &value) == 0 ? new_extended(value) : NULL;
+}
+
+/* The text of a number, a str of ASCII made in place. */
+static PyObject* format_one(PyObject* value, int width, int decimals) {
+  char text[VETSI_FORMAT_MAX_LENGTH];
+  vetsi_to_chars_result written;
+  vetsi_extended x;
+  PyObject* result;
+  Py_ssize_t length;
+  if (PyFloat_CheckExact(value)) {
+    written = vetsi_to_chars(text, text + sizeof text, PyFloat_AS_DOUBLE(value), width, decimals);
+  } else {
+    const int kind = as_extended(value, &x);
+    if (kind <= 0) {
+      if (kind == 0) {
+        PyErr_Format(PyExc_TypeError, "expected float or Extended, got %.200s",
+                     Py_TYPE(value)->tp_name);
+      }
+      return NULL;
+    }
+    written = vetsi_to_chars_extended(text, text + sizeof text, x, width, decimals);
+  }
+  length = written.ptr - text;
+  result = PyUnicode_New(length, 127);
+  if (result != NULL) memcpy(PyUnicode_1BYTE_DATA(result), text, (size_t)length);
+  return result;
+}
+
+static int as_int(PyObject* object, int* out) {
+  const long n = PyLong_AsLong(object);
+  if (n == -1 && PyErr_Occurred()) return -1;
+  if (n < -0x7FFFFFFFL || n > 0x7FFFFFFFL) {
+    PyErr_SetString(PyExc_OverflowError, "width and decimals must fit an int");
+    return -1;
+  }
+  *out = (int)n;
+  return 0;
+}
+
+/* (value, width=0, decimals=-1), by position or by name. */
+static int format_arguments(const char* name, PyObject* const* args, Py_ssize_t count,
+                            PyObject* names, PyObject** value, int* width, int* decimals) {
+  PyObject* given[3] = {NULL, NULL, NULL};
+  static const char* const keywords[3] = {"", "width", "decimals"};
+  const Py_ssize_t named = names == NULL ? 0 : PyTuple_GET_SIZE(names);
+  Py_ssize_t i;
+  int k;
+  if (count < 1 || count > 3) {
+    PyErr_Format(PyExc_TypeError, "%s() takes from 1 to 3 positional arguments", name);
+    return -1;
+  }
+  for (i = 0; i < count; ++i) given[i] = args[i];
+  for (i = 0; i < named; ++i) {
+    const char* keyword = PyUnicode_AsUTF8(PyTuple_GET_ITEM(names, i));
+    if (keyword == NULL) return -1;
+    for (k = 1; k < 3 && strcmp(keyword, keywords[k]) != 0; ++k) {
+    }
+    if (k == 3 || given[k] != NULL) {
+      PyErr_Format(PyExc_TypeError, "%s() got an unexpected or repeated argument '%s'", name,
+                   keyword);
+      return -1;
+    }
+    given[k] = args[count + i];
+  }
+  *value = given[0];
+  *width = 0;
+  *decimals = -1;
+  if (given[1] != NULL && as_int(given[1], width) != 0) return -1;
+  if (given[2] != NULL && as_int(given[2], decimals) != 0) return -1;
+  return 0;
+}
+
+static PyObject* format(PyObject* module, PyObject* const* args, Py_ssize_t count,
+                        PyObject* names) {
+  PyObject* value;
+  int width, decimals;
+  (void)module;
+  if (format_arguments("format", args, PyVectorcall_NARGS(count), names, &value, &width,
+                       &decimals) != 0) {
+    return NULL;
+  }
+  return format_one(value, width, decimals);
+}
+
+/* Each item of an iterable through `convert`, into a new list. */
+static PyObject* map_items(PyObject* items, PyObject* (*convert)(PyObject*, int, int), int width,
+                           int decimals) {
+  PyObject* sequence = PySequence_Fast(items, "expected an iterable");
+  PyObject* result;
+  Py_ssize_t i, length;
+  if (sequence == NULL) return NULL;
+  length = PySequence_Fast_GET_SIZE(sequence);
+  result = PyList_New(length);
+  for (i = 0; result != NULL && i < length; ++i) {
+    PyObject* item = convert(PySequence_Fast_GET_ITEM(sequence, i), width, decimals);
+    if (item == NULL) Py_CLEAR(result);
+    else PyList_SET_ITEM(result, i, item);
+  }
+  Py_DECREF(sequence);
+  return result;
+}
+
+static PyObject* parse_item(PyObject* text, int width, int decimals) {
+  (void)width;
+  (void)decimals;
+  return parse(NULL, text);
+}
+
+static PyObject* parse_many(PyObject* module, PyObject* texts) {
+  (void)module;
+  return map_items(texts, parse_item, 0, 0);
+}
+
+static PyObject* format_many(PyObject* module, PyObject* const* args, Py_ssize_t count,
+                             PyObject* names) {
+  PyObject* values;
+  int width, decimals;
+  (void)module;
+  if (format_arguments("format_many", args, PyVectorcall_NARGS(count), names, &values, &width,
+                       &decimals) != 0) {
+    return NULL;
+  }
+  return map_items(values, format_one, width, decimals);
+}
+
+/* ---- Extended ---------------------------------------------------------- */
+
+static PyObject* extended_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  static char* keywords[] = {"x", NULL};
+  PyObject* x = NULL;
+  vetsi_extended value = {0, 0};
+  (void)type;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O:Extended", keywords, &x)) return NULL;
+  if (x != NULL) {
+    const int kind = as_extended(x, &value);
+    if (kind < 0) return NULL;
+    if (kind == 0) {
+      PyErr_Format(PyExc_TypeError, "Extended() takes a float, got %.200s", Py_TYPE(x)->tp_name);
+      return NULL;
+    }
+  }
+  return new_extended(value);
+}
+
+static PyObject* extended_from_bits(PyObject* type, PyObject* const* args, Py_ssize_t count) {
+  unsigned long sign_exponent;
+  unsigned long long significand;
+  vetsi_extended value;
+  (void)type;
+  if (count != 2) {
+    PyErr_SetString(PyExc_TypeError, "from_bits() takes sign_exponent and significand");
+    return NULL;
+  }
+  sign_exponent = PyLong_AsUnsignedLong(args[0]);
+  if (sign_exponent == (unsigned long)-1 && PyErr_Occurred()) return NULL;
+  significand = PyLong_AsUnsignedLongLong(args[1]);
+  if (significand == (unsigned long long)-1 && PyErr_Occurred()) return NULL;
+  if (sign_exponent > 0xFFFF) {
+    PyErr_SetString(PyExc_OverflowError, "sign_exponent is a 16-bit word");
+    return NULL;
+  }
+  value.sign_exponent = (uint16_t)sign_exponent;
+  value.significand = significand;
+  return new_extended(value);
+}
+
+static vetsi_extended value_of(PyObject* self) { return ((ExtendedObject*)self)->value; }
+
+static PyObject* extended_round(PyObject* self, PyObject* unused) {
+  vetsi_extended result;
+  const vetsi_status status = vetsi_extended_round(value_of(self), &result);
+  (void)unused;
+  return status == VETSI_OK ? new_extended(result) : raise_status(status, 0);
+}
+
+static PyObject* extended_float(PyObject* self) {
+  double result;
+  const vetsi_status status = vetsi_extended_to_double(value_of(self), &result);
+  return status == VETSI_OK ? PyFloat_FromDouble(result) : raise_status(status, 0);
+}
+
+static PyObject* extended_repr(PyObject* self) {
+  const vetsi_extended x = value_of(self);
+  char text[64];
+  PyOS_snprintf(text, sizeof text, "vetsi.Extended.from_bits(0x%04X, 0x%016llX)", x.sign_exponent,
+                (unsigned long long)x.significand);
+  return PyUnicode_FromString(text);
+}
+
+static PyObject* extended_str(PyObject* self) { return format_one(self, 0, -1); }
+
+typedef vetsi_status (*operation)(vetsi_extended, vetsi_extended, vetsi_extended*);
+
+static PyObject* binary(PyObject* a, PyObject* b, operation op) {
+  vetsi_extended x, y, result;
+  vetsi_status status;
+  int kind = as_extended(a, &x);
+  if (kind > 0) kind = as_extended(b, &y);
+  if (kind < 0) return NULL;
+  if (kind == 0) Py_RETURN_NOTIMPLEMENTED;
+  status = op(x, y, &result);
+  return status == VETSI_OK ? new_extended(result) : raise_status(status, 0);
+}
+
+static PyObject* extended_add(PyObject* a, PyObject* b) { return binary(a, b, vetsi_extended_add); }
+static PyObject* extended_sub(PyObject* a, PyObject* b) { return binary(a, b, vetsi_extended_sub); }
+static PyObject* extended_mul(PyObject* a, PyObject* b) { return binary(a, b, vetsi_extended_mul); }
+static PyObject* extended_div(PyObject* a, PyObject* b) { return binary(a, b, vetsi_extended_div); }
+
+static PyObject* extended_negative(PyObject* self) {
+  vetsi_extended x = value_of(self);
+  x.sign_exponent ^= 0x8000;
+  return new_extended(x);
+}
+
+static int extended_bool(PyObject* self) {
+  const vetsi_extended x = value_of(self);
+  return !((x.sign_exponent & 0x7FFF) == 0 && x.significand == 0);
+}
+
+static PyObject* extended_compare(PyObject* a, PyObject* b, int op) {
+  vetsi_extended x, y;
+  vetsi_status status;
+  int order = 0;
+  int kind = as_extended(a, &x);
+  if (kind > 0) kind = as_extended(b, &y);
+  if (kind < 0) return NULL;
+  if (kind == 0) Py_RETURN_NOTIMPLEMENTED;
+  status = vetsi_extended_compare(x, y, &order);
+  if (status != VETSI_OK) return raise_status(status, 0);
+  Py_RETURN_RICHCOMPARE(order, 0, op);
+}
+
+/* Python's hash of a number, that of its exact value: m * 2^e is
+   m * 2^(e mod 61) modulo the prime 2^61 - 1, so that an Extended hashes as
+   the float or int it equals. Values that compare equal (the two zeros, a
+   pseudo-denormal and the normal value it stands for) hash alike. */
+static Py_hash_t extended_hash(PyObject* self) {
+  const vetsi_extended x = value_of(self);
+  const int biased = x.sign_exponent & 0x7FFF;
+  const int negative = (x.sign_exponent & 0x8000) != 0;
+  const uint64_t modulus = _PyHASH_MODULUS;
+  uint64_t m = x.significand;
+  int e, shift;
+  Py_hash_t hash;
+  if (biased == 0x7FFF) {
+    if ((x.significand << 1) != 0) return 0; /* a NaN equals nothing */
+    return negative ? -_PyHASH_INF : _PyHASH_INF;
+  }
+  e = (biased == 0 ? 1 : biased) - 16383 - 63;
+  m = (m & modulus) + (m >> _PyHASH_BITS);
+  if (m >= modulus) m -= modulus;
+  shift = e >= 0 ? e % _PyHASH_BITS : _PyHASH_BITS - 1 - ((-1 - e) % _PyHASH_BITS);
+  if (shift != 0) m = ((m << shift) & modulus) | (m >> (_PyHASH_BITS - shift));
+  hash = (Py_hash_t)m;
+  if (negative) hash = -hash;
+  return hash == -1 ? -2 : hash;
+}
+
+static PyObject* get_sign_exponent(PyObject* self, void* unused) {
+  (void)unused;
+  return PyLong_FromUnsignedLong(value_of(self).sign_exponent);
+}
+
+static PyObject* get_significand(PyObject* self, void* unused) {
+  (void)unused;
+  return PyLong_FromUnsignedLongLong(value_of(self).significand);
+}
+
+static PyObject* extended_reduce(PyObject* self, PyObject* unused) {
+  const vetsi_extended x = value_of(self);
+  (void)unused;
+  return Py_BuildValue("(N(kK))", PyObject_GetAttrString((PyObject*)&ExtendedType, "from_bits"),
+                       (unsigned long)x.sign_exponent, (unsigned long long)x.significand);
+}
+
+static PyNumberMethods extended_number = {
+    .nb_add = extended_add,
+    .nb_subtract = extended_sub,
+    .nb_multiply = extended_mul,
+    .nb_true_divide = extended_div,
+    .nb_negative = extended_negative,
+    .nb_bool = extended_bool,
+    .nb_float = extended_float,
+};
+
+static PyMethodDef extended_methods[] = {
+    {"from_bits", (PyCFunction)(void (*)(void))extended_from_bits, METH_FASTCALL | METH_CLASS,
+     "The value of an encoding: the sign-and-exponent word and the significand."},
+    {"round_to_integer", extended_round, METH_NOARGS,
+     "The nearest integral value, ties to even."},
+    {"__reduce__", extended_reduce, METH_NOARGS, NULL},
+    {NULL, NULL, 0, NULL},
+};
+
+static PyGetSetDef extended_getset[] = {
+    {"sign_exponent", get_sign_exponent, NULL, "The sign (bit 15) and the biased exponent.", NULL},
+    {"significand", get_significand, NULL, "The 64-bit significand with its integer bit.", NULL},
+    {NULL, NULL, NULL, NULL, NULL},
+};
+
+static PyTypeObject ExtendedType = {
+    PyVarObject_HEAD_INIT(NULL, 0).tp_name = "vetsi.Extended",
+    .tp_basicsize = sizeof(ExtendedObject),
+    .tp_flags = Py_TPFLAGS_DEFAULT,
+    .tp_doc = "An 80-bit extended value, with the x87 unit's arithmetic done in software.",
+    .tp_new = extended_new,
+    .tp_repr = extended_repr,
+    .tp_str = extended_str,
+    .tp_hash = extended_hash,
+    .tp_richcompare = extended_compare,
+    .tp_as_number = &extended_number,
+    .tp_methods = extended_methods,
+    .tp_getset = extended_getset,
+};
+
+/* ---- the module -------------------------------------------------------- */
+
+static PyMethodDef module_methods[] = {
+    {"parse", parse, METH_O, "The whole text read as a double, as the legacy program reads it."},
+    {"parse_extended", parse_extended, METH_O, "The whole text read as an Extended."},
+    {"format", (PyCFunction)(void (*)(void))format, METH_FASTCALL | METH_KEYWORDS,
+     "format(value, width=0, decimals=-1): the legacy program's text of a number."},
+    {"parse_many", parse_many, METH_O, "parse() of each text of an iterable."},
+    {"format_many", (PyCFunction)(void (*)(void))format_many, METH_FASTCALL | METH_KEYWORDS,
+     "format_many(values, width=0, decimals=-1): format() of each value of an iterable."},
+    {NULL, NULL, 0, NULL},
+};
+
+static struct PyModuleDef module_definition = {
+    PyModuleDef_HEAD_INIT, "vetsi._vetsi", "The legacy program's reading and writing of numbers.",
+    -1, module_methods, NULL, NULL, NULL, NULL,
+};
+
+PyMODINIT_FUNC PyInit__vetsi(void) {
+  PyObject* module;
+  if (PyType_Ready(&ExtendedType) < 0) return NULL;
+  module = PyModule_Create(&module_definition);
+  if (module == NULL) return NULL;
+  ParseError = PyErr_NewExceptionWithDoc(
+      "vetsi.ParseError", "A text that is no number; .position is where it breaks (1-based).",
+      PyExc_ValueError, NULL);
+  InvalidOperation = PyErr_NewExceptionWithDoc(
+      "vetsi.InvalidOperation", "An operation on a NaN or an unsupported encoding.",
+      PyExc_ArithmeticError, NULL);
+  if (ParseError == NULL || InvalidOperation == NULL ||
+      PyModule_AddObjectRef(module, "ParseError", ParseError) < 0 ||
+      PyModule_AddObjectRef(module, "InvalidOperation", InvalidOperation) < 0 ||
+      PyModule_AddObjectRef(module, "Extended", (PyObject*)&ExtendedType) < 0 ||
+      PyModule_AddStringConstant(module, "__version__", VETSI_VERSION_TEXT) < 0) {
+    Py_DECREF(module);
+    return NULL;
+  }
+  return module;
+}

@@ -1,0 +1,29 @@
+"""The legacy program's reading and writing of real numbers, bit for bit.
+
+parse() and parse_extended() read a whole text as the program does, format()
+writes a number as it does, and Extended is its 80-bit value with the x87
+unit's arithmetic, done in software.
+"""
+from vetsi._vetsi import (
+    Extended,
+    InvalidOperation,
+    ParseError,
+    __version__,
+    format,
+    format_many,
+    parse,
+    parse_extended,
+    parse_many,
+)
+
+__all__ = [
+    "Extended",
+    "InvalidOperation",
+    "ParseError",
+    "__version__",
+    "format",
+    "format_many",
+    "parse",
+    "parse_extended",
+    "parse_many",
+]
