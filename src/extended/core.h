@@ -253,7 +253,7 @@ VETSI_INLINE uint64_t RoundedDoubleBits(int32_t doubleExponent, uint64_t signifi
 }
 constexpr bool DoubleOverflows(uint64_t bits) { return (bits >> 52) > kDoubleMaxFinite; }
 inline double SignedDouble(bool negative, uint64_t bits) {
-  return std::bit_cast<double>((static_cast<uint64_t>(negative) << 63) | bits);
+  return BitCast<double>((static_cast<uint64_t>(negative) << 63) | bits);
 }
 
 // RoundedDoubleBits as the store makes it: raises EOverflow where rounding

@@ -292,7 +292,7 @@ bool operator<(Extended a, Extended b) {
 }
 
 Extended Extended::FromDouble(double value) {
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const uint64_t bits = BitCast<uint64_t>(value);
   const uint16_t sign = SignWord((bits >> 63) != 0);
   const int32_t exponent = static_cast<int32_t>((bits >> 52) & kDoubleMaxExponent);
   const uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
