@@ -102,12 +102,20 @@ function putText(text) {
   return length;
 }
 
-// The text the library wrote into the buffer, `length` bytes of ASCII.
+// The text the library wrote into the buffer, `length` bytes of ASCII. Eight
+// characters a call of String.fromCharCode with as many arguments: the 8.3
+// field in one, and a few times faster than a character at a time, apply or
+// a TextDecoder (docs/performance.md).
 function takeText(length) {
   const b = bytes;
-  const at = textAddress;
+  let at = textAddress;
+  const end = at + length;
   let text = '';
-  for (let i = 0; i < length; i++) text += String.fromCharCode(b[at + i]);
+  for (; at + 8 <= end; at += 8) {
+    text += String.fromCharCode(b[at], b[at + 1], b[at + 2], b[at + 3], b[at + 4], b[at + 5],
+                                b[at + 6], b[at + 7]);
+  }
+  for (; at < end; at++) text += String.fromCharCode(b[at]);
   return text;
 }
 
