@@ -36,9 +36,10 @@ done
 
 # Debian's emscripten finds its own Node modules only through NODE_PATH.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-emcmake cmake -S "$here" -B "$build" -DVETSI_WERROR=ON >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "${JOBS:-2}" >"$build.log" 2>&1 || { cat "$build.log"; exit 1; }
+mkdir -p "$build"
+emcmake cmake -S "$here" -B "$build" -DVETSI_WERROR=ON >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 1; }
+cmake --build "$build" -j "${JOBS:-2}" >"$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
 
 VETSI_JS_BUILD=$build VETSI_ORACLE=$oracle node --test "$here"/tests/*.test.mjs
 
