@@ -151,10 +151,8 @@ export function parseMany(text) {
   if (valuesAddress === 0 && room !== 0) throw new RangeError('out of memory for the values');
   views();
   const count = wasm._vetsi_js_parse_many(length);
-  if (count < 0) {
-    views();
-    raise(exchange32[STATUS], exchange32[INDEX]);
-  }
+  views();  // a number read the long way may have raised and caught an error
+  if (count < 0) raise(exchange32[STATUS], exchange32[INDEX]);
   return new Float64Array(bytes.buffer.slice(valuesAddress, valuesAddress + count * 8));
 }
 
