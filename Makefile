@@ -84,3 +84,19 @@ $(call setting,PYTHON,/usr/bin/python3)
 
 python:
 	@PYTHON='$(PYTHON)' JOBS='$(JOBS)' bindings/python/make_wheel.sh $(PYTHON_DIR) $(CMAKE_ARGS)
+
+# The npm package: the conversion library compiled to WebAssembly by Debian's
+# emscripten, packed as $(WASM_DIR)/vetsi-<version>.tgz. `make web [PORT=N]`
+# serves the page of web/ over it at http://127.0.0.1:8000/ until stopped.
+$(call setting,WASM_DIR,build-wasm)
+$(call setting,PORT,8000)
+.PHONY: wasm web
+
+# emscripten finds its own Node modules only through NODE_PATH.
+emscripten_env = NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
+wasm:
+	@$(emscripten_env) emcmake cmake -S bindings/js -B $(WASM_DIR) $(CMAKE_ARGS) >/dev/null
+	@$(emscripten_env) cmake --build $(WASM_DIR) -j $(JOBS)
+
+web: wasm
+	@node web/serve.mjs $(WASM_DIR)/package $(PORT)

@@ -4,6 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#if __has_include(<version>)
+#include <version>
+#endif
+#if defined(__cpp_lib_bit_cast)
+#include <bit>
+#endif
 
 #if defined(__GNUC__) || defined(__clang__)
 // Out of line and out of the hot path: the rare case of a branch.
@@ -50,6 +57,20 @@ inline void Divide128By64(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& q, uin
   __asm__("divq %[d]" : "=a"(q), "=d"(r) : [d] "r"(d), "a"(lo), "d"(hi));
 }
 #endif
+
+// std::bit_cast, where the standard library has it; some C++20 libraries
+// (libc++ before 14, which WebAssembly builds use) lack it, and the compilers'
+// built-in does the same.
+template <class To, class From>
+constexpr To BitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> &&
+                std::is_trivially_copyable_v<To>);
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<To>(from);
+#else
+  return __builtin_bit_cast(To, from);
+#endif
+}
 
 // The bytes of `word` in reverse order.
 constexpr uint64_t ByteSwap64(uint64_t word) {

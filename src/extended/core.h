@@ -284,7 +284,7 @@ VETSI_INLINE uint64_t RoundedDoubleBits(int32_t doubleExponent, uint64_t signifi
 }
 constexpr bool DoubleOverflows(uint64_t bits) { return Overflows<kDouble>(bits); }
 inline double SignedDouble(bool negative, uint64_t bits) {
-  return std::bit_cast<double>(WithSign<kDouble>(negative, bits));
+  return BitCast<double>(WithSign<kDouble>(negative, bits));
 }
 
 // RoundedDoubleBits as the store makes it: raises EOverflow where rounding
@@ -315,7 +315,7 @@ struct StoredDouble {
 };
 inline StoredDouble StoreDouble(Extended x) {
   const StoredBits stored = Store<kDouble>(x);
-  return {std::bit_cast<double>(stored.bits), stored.overflow};
+  return {BitCast<double>(stored.bits), stored.overflow};
 }
 
 }  // namespace vetsi::core

@@ -324,11 +324,11 @@ bool operator<(Extended a, Extended b) {
 }
 
 Extended Extended::FromDouble(double value) {
-  return Widen<kDouble>(std::bit_cast<uint64_t>(value));
+  return Widen<kDouble>(BitCast<uint64_t>(value));
 }
 
 Extended Extended::FromSingle(float value) {
-  return Widen<kSingle>(std::bit_cast<uint32_t>(value));
+  return Widen<kSingle>(BitCast<uint32_t>(value));
 }
 
 double Extended::ToDouble() const {
@@ -338,11 +338,11 @@ double Extended::ToDouble() const {
                    static_cast<uint32_t>(doubleExponent - 1) < kDoubleMaxFinite)) {
     return RoundToDouble(SignBit(), doubleExponent, significand_);
   }
-  return std::bit_cast<double>(StoreRaising<kDouble>(*this));
+  return BitCast<double>(StoreRaising<kDouble>(*this));
 }
 
 float Extended::ToSingle() const {
-  return std::bit_cast<float>(static_cast<uint32_t>(StoreRaising<kSingle>(*this)));
+  return BitCast<float>(static_cast<uint32_t>(StoreRaising<kSingle>(*this)));
 }
 
 }  // namespace vetsi

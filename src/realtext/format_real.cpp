@@ -92,7 +92,7 @@ constexpr PowerOfTenDivisor MakeDivisor(uint64_t divisor) {
 constexpr int kLargestDivisorPower = 18;
 constexpr auto kPowerOfTenDivisors = [] {
   std::array<PowerOfTenDivisor, kLargestDivisorPower + 1> divisors{};
-  for (int j = 1; j <= kLargestDivisorPower; ++j) divisors[j] = MakeDivisor(kPowersOfTen[j]);
+  for (size_t j = 1; j < divisors.size(); ++j) divisors[j] = MakeDivisor(kPowersOfTen[j]);
   return divisors;
 }();
 static_assert(kPowerOfTenDivisors[1].multiplier == 0xCCCCCCCCCCCCCCCDu &&
@@ -180,8 +180,8 @@ struct ShownDigits {
 ShownDigits RoundShown(uint64_t m, int length, int shown) {
   if (shown >= length) return {m, length, shown - length};
   const int j = length - shown;
-  const uint64_t value = DivideByPowerOfTen(m + kPowersOfTen[j] / 2, j);
-  return {value, shown + (value == kPowersOfTen[shown] ? 1 : 0), 0};
+  const uint64_t value = DivideByPowerOfTen(m + kPowersOfTen[static_cast<size_t>(j)] / 2, j);
+  return {value, shown + (value == kPowersOfTen[static_cast<size_t>(shown)] ? 1 : 0), 0};
 }
 
 // The `count` digits of `value` (leading zeros kept) before `end`, where the

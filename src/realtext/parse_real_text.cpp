@@ -467,7 +467,7 @@ std::from_chars_result from_chars(const char* first, const char* last, float& va
   if (read.ec != std::errc()) return read;
   const core::StoredBits stored = core::Store<core::kSingle>(wide);
   if (stored.overflow) return {read.ptr, std::errc::result_out_of_range};
-  value = std::bit_cast<float>(static_cast<uint32_t>(stored.bits));
+  value = BitCast<float>(static_cast<uint32_t>(stored.bits));
   return read;
 }
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The JavaScript package's checks. Builds the package with emscripten into
+# BUILD_DIR (the library, the module, the npm tarball), then runs its Node
+# tests (the conformance vectors, every error, the arithmetic, a randomized
+# round against the native library, an offline install of the tarball),
+# holds its TypeScript declarations to `tsc --strict`, and loads the web page
+# in headless Chromium for a table of texts.
+#   bindings/js/check.sh [--optional] ORACLE BUILD_DIR
+# ORACLE is the native build's tests/js/vetsi_js_oracle. It installs nothing:
+# TypeScript comes from `npm ci` in bindings/js (pinned by its
+# package-lock.json), the rest from Debian (CI's bindings stage installs
+# both). With --optional, as `make test` runs it, a missing emscripten or Node
+# skips the whole (exit 77) and a missing TypeScript or Chromium skips its
+# part, each with a message; without, anything missing fails.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+optional=false
+if [ "${1:-}" = --optional ]; then
+  optional=true
+  shift
+fi
+[ $# -eq 2 ] || { echo "usage: $0 [--optional] ORACLE BUILD_DIR" >&2; exit 2; }
+oracle=$1 build=$2
+
+missing() {  # WHAT: a tool is missing; a failure, or with --optional a skip
+  if $optional; then
+    echo "skipped: $1"
+  else
+    echo "missing: $1"
+    exit 1
+  fi
+}
+for tool in em++ node npm; do
+  command -v "$tool" >/dev/null || { missing "$tool (the JavaScript package's tests)"; exit 77; }
+done
+
+# Debian's emscripten finds its own Node modules only through NODE_PATH.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+mkdir -p "$build"
+emcmake cmake -S "$here" -B "$build" -DVETSI_WERROR=ON >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 1; }
+cmake --build "$build" -j "${JOBS:-2}" >"$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
+
+VETSI_JS_BUILD=$build VETSI_ORACLE=$oracle node --test "$here"/tests/*.test.mjs
+
+if [ -x "$here/node_modules/.bin/tsc" ]; then
+  # The declarations as a user's project sees them: the package under its name.
+  mkdir -p "$build/types/node_modules"
+  ln -sfn ../../package "$build/types/node_modules/vetsi"
+  cp "$here/tests/types/usage.ts" "$build/types/"
+  "$here/node_modules/.bin/tsc" --strict --noEmit --module nodenext --moduleResolution nodenext \
+    --target es2022 --lib es2022,dom "$build/types/usage.ts"
+  echo "tsc --strict: the declarations pass"
+else
+  missing "TypeScript (npm ci in bindings/js)"
+fi
+
+if command -v chromium >/dev/null; then
+  node "$here/tests/page_check.mjs" "$oracle" "$build"
+else
+  missing "chromium (the web page's test)"
+fi

@@ -1,0 +1,284 @@
+// vetsi: real numbers read and written as the legacy program does, with the
+// x87 80-bit extended format's exact step-by-step arithmetic, done by the
+// conversion library compiled to WebAssembly. The module loads it once, here;
+// every call after the import is synchronous.
+import createVetsiWasm from './vetsi_wasm.mjs';
+
+const wasm = await createVetsiWasm();
+const exchangeAddress = wasm._vetsi_js_exchange();
+
+// Views of the WebAssembly memory. Growing the memory replaces its buffer and
+// leaves these empty; `views` makes them again after every call that may
+// allocate (a bigger buffer, a raised error).
+let bytes, exchange64, exchange32, exchangeDouble, textAddress, textCapacity;
+function views() {
+  bytes = wasm.HEAPU8;
+  const buffer = bytes.buffer;
+  exchange64 = new BigUint64Array(buffer, exchangeAddress, 2);
+  exchange32 = new Int32Array(buffer, exchangeAddress + 16, 8);
+  exchangeDouble = new Float64Array(buffer, exchangeAddress + 24, 1);
+}
+function reserveText(length) {
+  textAddress = wasm._vetsi_js_text(length);
+  if (textAddress === 0) throw new RangeError('out of memory for a text of ' + length);
+  textCapacity = Math.max(length, 255);
+  views();
+}
+reserveText(0);
+
+// The exchange block's 32-bit words (see vetsi_js.cpp).
+const SIGN_EXPONENT_A = 0, SIGN_EXPONENT_B = 1, POSITION = 4, INDEX = 5, STATUS = 6;
+// The outcomes of the calls.
+const REJECTED = 1, OVERFLOW = 2, ZERO_DIVIDE = 3, INVALID_OP = 4;
+
+// The errors, each the JavaScript class that fits: a text that is no number is
+// a syntax error; the arithmetic's faults are values out of range.
+export class ParseError extends SyntaxError {
+  constructor(position, index) {
+    // The text the program gives a number it cannot read.
+    super('Invalid numeric input');
+    this.name = 'ParseError';
+    this.position = position;
+    if (index !== undefined) this.index = index;
+  }
+}
+function message(status) {
+  const address = wasm._vetsi_js_message(status);
+  return String.fromCharCode(...bytes.subarray(address, bytes.indexOf(0, address)));
+}
+const overflowMessage = message(OVERFLOW);
+const zeroDivideMessage = message(ZERO_DIVIDE);
+const invalidOpMessage = message(INVALID_OP);
+export class OverflowError extends RangeError {
+  constructor() {
+    super(overflowMessage);
+    this.name = 'OverflowError';
+  }
+}
+export class ZeroDivideError extends RangeError {
+  constructor() {
+    super(zeroDivideMessage);
+    this.name = 'ZeroDivideError';
+  }
+}
+export class InvalidOperationError extends RangeError {
+  constructor() {
+    super(invalidOpMessage);
+    this.name = 'InvalidOperationError';
+  }
+}
+
+// The error of a status other than 0, raised; for a rejected text its
+// position, and in a list which number.
+function raise(status, index) {
+  views();
+  switch (status) {
+    case REJECTED:
+      throw new ParseError(exchange32[POSITION], index);
+    case OVERFLOW:
+      throw new OverflowError();
+    case ZERO_DIVIDE:
+      throw new ZeroDivideError();
+    default:
+      throw new InvalidOperationError();
+  }
+}
+
+// Puts the text into the buffer, one byte per UTF-16 unit, and returns its
+// length. A unit of 0x80 or more becomes 0xFF: neither is ever part of a
+// number, and positions then count the string's units. For the short texts
+// of single numbers a loop over the units costs less than
+// TextEncoder.encodeInto (docs/performance.md).
+function putText(text) {
+  if (typeof text !== 'string') throw new TypeError('the text must be a string');
+  const length = text.length;
+  if (length > textCapacity) reserveText(length);
+  const b = bytes;
+  const at = textAddress;
+  for (let i = 0; i < length; i++) {
+    const unit = text.charCodeAt(i);
+    b[at + i] = unit < 0x80 ? unit : 0xff;
+  }
+  return length;
+}
+
+// The text the library wrote into the buffer, `length` bytes of ASCII. Eight
+// characters a call of String.fromCharCode with as many arguments: the 8.3
+// field in one, and a few times faster than a character at a time, apply or
+// a TextDecoder (docs/performance.md).
+function takeText(length) {
+  const b = bytes;
+  let at = textAddress;
+  const end = at + length;
+  let text = '';
+  for (; at + 8 <= end; at += 8) {
+    text += String.fromCharCode(b[at], b[at + 1], b[at + 2], b[at + 3], b[at + 4], b[at + 5],
+                                b[at + 6], b[at + 7]);
+  }
+  for (; at < end; at++) text += String.fromCharCode(b[at]);
+  return text;
+}
+
+function checkInteger(value, name) {
+  if ((value | 0) !== value) throw new TypeError(name + ' must be a 32-bit integer');
+}
+
+/** The whole text, read as ParseRealTextToDouble reads it. */
+export function parse(text) {
+  const value = wasm._vetsi_js_parse(putText(text));
+  // No text reads as NaN: NaN is the sign of an error.
+  if (value === value) return value;
+  views();
+  return raise(exchange32[STATUS]);
+}
+
+/** The same reading, to the extended value before the store into a double. */
+export function parseExtended(text) {
+  const status = wasm._vetsi_js_parse_extended(putText(text));
+  if (status !== 0) raise(status);
+  return takeExtended();
+}
+
+/**
+ * Every number of the text, separated by runs of characters up to U+0020
+ * (spaces, tabs, line ends), each read as parse reads a whole text. A
+ * rejected number's error carries its index and its position within it.
+ */
+export function parseMany(text) {
+  const length = putText(text);
+  const room = (length + 1) >> 1;
+  const valuesAddress = wasm._vetsi_js_values(room);
+  if (valuesAddress === 0 && room !== 0) throw new RangeError('out of memory for the values');
+  views();
+  const count = wasm._vetsi_js_parse_many(length);
+  views();  // a number read the long way may have raised and caught an error
+  if (count < 0) raise(exchange32[STATUS], exchange32[INDEX]);
+  return new Float64Array(bytes.buffer.slice(valuesAddress, valuesAddress + count * 8));
+}
+
+/**
+ * FormatReal: the text of the value right-aligned in `width` characters, with
+ * `decimals` digits after the point, or scientific where decimals < 0.
+ */
+export function format(value, width = 0, decimals = -1) {
+  checkInteger(width, 'width');
+  checkInteger(decimals, 'decimals');
+  if (typeof value === 'number') return takeText(wasm._vetsi_js_format(value, width, decimals));
+  if (!(value instanceof Extended)) throw new TypeError('the value must be a number or an Extended');
+  putOperand(value, 0);
+  const length = wasm._vetsi_js_format_extended(width, decimals);
+  if (length < 0) raise(-length);
+  return takeText(length);
+}
+
+// Extended values cross in the exchange block: operands a (0) and b (1), the
+// result in a.
+function putOperand(x, which) {
+  exchange64[which] = x.significand;
+  exchange32[SIGN_EXPONENT_A + which] = x.signExponent;
+}
+function takeExtended() {
+  return new Extended(exchange32[SIGN_EXPONENT_A], exchange64[0], token);
+}
+function operate(a, b, operation) {
+  if (!(b instanceof Extended)) throw new TypeError('the operand must be an Extended');
+  putOperand(a, 0);
+  putOperand(b, 1);
+  const status = wasm._vetsi_js_operate(operation);
+  if (status !== 0) raise(status);
+  return takeExtended();
+}
+
+// Only this module makes an Extended from fields it has checked.
+const token = Symbol('Extended');
+const SIGNIFICAND_LIMIT = 1n << 64n;
+
+/** An 80-bit x87 extended value: sign, 15-bit exponent, 64-bit significand. */
+export class Extended {
+  #signExponent;
+  #significand;
+
+  constructor(signExponent, significand, key) {
+    if (key !== token) throw new TypeError('use Extended.fromBits or Extended.fromNumber');
+    this.#signExponent = signExponent;
+    this.#significand = significand;
+  }
+
+  /** The value of an encoding: the 16-bit sign and exponent word and the significand. */
+  static fromBits(signExponent, significand) {
+    if (!Number.isInteger(signExponent) || signExponent < 0 || signExponent > 0xffff) {
+      throw new RangeError('signExponent must be an integer from 0 to 65535');
+    }
+    if (typeof significand !== 'bigint' || significand < 0n || significand >= SIGNIFICAND_LIMIT) {
+      throw new RangeError('significand must be a bigint from 0 to 2^64 - 1');
+    }
+    return new Extended(signExponent, significand, token);
+  }
+
+  /** The number widened exactly. */
+  static fromNumber(x) {
+    if (typeof x !== 'number') throw new TypeError('the value must be a number');
+    wasm._vetsi_js_from_double(x);
+    return takeExtended();
+  }
+
+  get signExponent() {
+    return this.#signExponent;
+  }
+  get significand() {
+    return this.#significand;
+  }
+
+  /** The legacy store into a double: nearest-even, EOverflow from 2^1024 - 2^970 up. */
+  toNumber() {
+    putOperand(this, 0);
+    const status = wasm._vetsi_js_to_double();
+    if (status !== 0) raise(status);
+    return exchangeDouble[0];
+  }
+
+  add(b) {
+    return operate(this, b, 0);
+  }
+  sub(b) {
+    return operate(this, b, 1);
+  }
+  mul(b) {
+    return operate(this, b, 2);
+  }
+  div(b) {
+    return operate(this, b, 3);
+  }
+  neg() {
+    return new Extended(this.#signExponent ^ 0x8000, this.#significand, token);
+  }
+
+  /** -1, 0 or 1 as the x87 compare orders them; a NaN raises InvalidOperationError. */
+  compare(b) {
+    if (!(b instanceof Extended)) throw new TypeError('the operand must be an Extended');
+    putOperand(this, 0);
+    putOperand(b, 1);
+    const order = wasm._vetsi_js_compare();
+    if (order === 2) raise(INVALID_OP);
+    return order;
+  }
+
+  /** The nearest integral value, ties to even. */
+  roundToInteger() {
+    putOperand(this, 0);
+    const status = wasm._vetsi_js_round();
+    if (status !== 0) raise(status);
+    return takeExtended();
+  }
+
+  /** FormatReal with its defaults: the scientific text. */
+  toString() {
+    return format(this);
+  }
+}
+
+function versionText(number) {
+  return [Math.floor(number / 10000), Math.floor(number / 100) % 100, number % 100].join('.');
+}
+/** The version of the conversion library inside, such as "1.0.0". */
+export const version = versionText(wasm._vetsi_js_version());

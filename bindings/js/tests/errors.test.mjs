@@ -1,0 +1,91 @@
+// Every error the package raises: its class, the built-in class it extends,
+// its message and what it carries.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { extendedOf, vetsi } from './support.mjs';
+
+const { parse, parseExtended, parseMany, format, Extended } = vetsi;
+const { ParseError, OverflowError, ZeroDivideError, InvalidOperationError } = vetsi;
+const one = Extended.fromNumber(1);
+const largest = extendedOf('7FFE:FFFFFFFFFFFFFFFF');
+const signallingNaN = extendedOf('7FFF:8000000000000001');
+const unnormal = extendedOf('7FFE:000003D038704000');  // the integer bit clear
+
+const parseErrors = [
+  // [call, position, index]
+  [() => parse('1,5'), 2],
+  [() => parse(''), 1],
+  [() => parse('5 '), 2],
+  [() => parse('1e'), 3],
+  [() => parse('\u00e95'), 1],  // a character beyond ASCII is one position
+  [() => parse('12\u{1F600}'), 3],
+  [() => parse('1e400x'), 6],  // rejected before it could overflow
+  [() => parseExtended('--1'), 2],
+  [() => parseMany('1 2\n\tx3 4'), 1, 2],
+  [() => parseMany('1 2.5.5'), 4, 1],
+];
+
+test('a rejected text raises ParseError, a SyntaxError with its position', () => {
+  for (const [call, position, index] of parseErrors) {
+    assert.throws(call, (e) => {
+      assert.ok(e instanceof ParseError && e instanceof SyntaxError, String(call));
+      assert.equal(e.name, 'ParseError');
+      assert.equal(e.message, 'Invalid numeric input');
+      assert.equal(e.position, position, String(call));
+      assert.equal(e.index, index, String(call));
+      return true;
+    }, String(call));
+  }
+});
+
+const rangeErrors = [
+  [() => parse('1e400'), OverflowError, 'Floating point overflow'],
+  [() => parse('1.7976931348623159e308'), OverflowError, 'Floating point overflow'],
+  [() => parseExtended('1e4933'), OverflowError, 'Floating point overflow'],
+  [() => parseMany('1 2 -1e309'), OverflowError, 'Floating point overflow'],
+  [() => largest.toNumber(), OverflowError, 'Floating point overflow'],
+  [() => largest.mul(largest), OverflowError, 'Floating point overflow'],
+  [() => largest.add(largest), OverflowError, 'Floating point overflow'],
+  [() => one.div(Extended.fromNumber(0)), ZeroDivideError, 'Floating point division by zero'],
+  [() => one.div(Extended.fromNumber(-0)), ZeroDivideError, 'Floating point division by zero'],
+  [() => one.compare(Extended.fromNumber(NaN)), InvalidOperationError,
+   'Invalid floating point operation'],
+  [() => signallingNaN.add(one), InvalidOperationError, 'Invalid floating point operation'],
+  [() => signallingNaN.toNumber(), InvalidOperationError, 'Invalid floating point operation'],
+  [() => unnormal.sub(one), InvalidOperationError, 'Invalid floating point operation'],
+  [() => format(unnormal, 8, 3), InvalidOperationError, 'Invalid floating point operation'],
+  [() => unnormal.roundToInteger(), InvalidOperationError, 'Invalid floating point operation'],
+  [() => Extended.fromNumber(0).div(Extended.fromNumber(0)), InvalidOperationError,
+   'Invalid floating point operation'],
+];
+
+test('the arithmetic faults raise RangeErrors with the library messages', () => {
+  for (const [call, kind, message] of rangeErrors) {
+    assert.throws(call, (e) => {
+      assert.ok(e instanceof kind && e instanceof RangeError, String(call));
+      assert.equal(e.name, kind.name);
+      assert.equal(e.message, message);
+      return true;
+    }, String(call));
+  }
+});
+
+test('arguments of the wrong kind raise TypeError or RangeError', () => {
+  assert.throws(() => parse(5), TypeError);
+  assert.throws(() => parseMany(null), TypeError);
+  assert.throws(() => format('5'), TypeError);
+  assert.throws(() => format(1, 8.5), TypeError);
+  assert.throws(() => format(1, 8, 2 ** 31), TypeError);
+  assert.throws(() => one.add(1), TypeError);
+  assert.throws(() => Extended.fromBits(0x10000, 0n), RangeError);
+  assert.throws(() => Extended.fromBits(0, 1n << 64n), RangeError);
+  assert.throws(() => Extended.fromBits(0, 1), RangeError);
+  assert.throws(() => new Extended(0, 0n), TypeError);
+});
+
+test('an error leaves the package working', () => {
+  assert.throws(() => parseMany('x'.repeat(1 << 20)), ParseError);
+  assert.equal(parse('2.5'), 2.5);
+  assert.deepEqual([...parseMany(' 1  2 ')], [1, 2]);
+  assert.deepEqual([...parseMany(' \n ')], []);
+});

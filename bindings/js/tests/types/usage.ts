@@ -1,0 +1,45 @@
+// The package's declarations, held to `tsc --strict` (check.sh): every call
+// as a user writes it, with the types it must give, and the misuses the
+// declarations must refuse.
+import {
+  Extended, InvalidOperationError, OverflowError, ParseError, ZeroDivideError, format, parse,
+  parseExtended, parseMany, version,
+} from 'vetsi';
+
+const value: number = parse('1.5');
+const extended: Extended = parseExtended('1.5');
+const values: Float64Array = parseMany('1 2 3');
+const texts: string[] = [format(value), format(value, 8), format(extended, 8, 3)];
+const third: Extended = Extended.fromNumber(1).div(Extended.fromBits(0x4000, 0xc000000000000000n));
+const fields: [number, bigint] = [third.signExponent, third.significand];
+const order: -1 | 0 | 1 = third.compare(extended.add(extended).sub(extended).mul(extended).neg());
+const rounded: number = third.roundToInteger().toNumber();
+const shown: string = `${third.toString()} ${version}`;
+
+try {
+  parseMany('1 x');
+} catch (e) {
+  if (e instanceof ParseError) {
+    const where: number = e.position;
+    const which: number | undefined = e.index;
+    const asSyntax: SyntaxError = e;
+    console.log(where, which, asSyntax.message);
+  }
+  const ranges: RangeError[] = [new OverflowError(), new ZeroDivideError(), new InvalidOperationError()];
+  console.log(ranges);
+}
+
+// @ts-expect-error: an Extended is made by fromBits or fromNumber
+new Extended();
+// @ts-expect-error: the fields are read only
+third.significand = 1n;
+// @ts-expect-error: the significand is a bigint
+Extended.fromBits(0x3fff, 1);
+// @ts-expect-error: a text is no value to write
+format('1.5');
+// @ts-expect-error: parse takes a string
+parse(1.5);
+// @ts-expect-error: compare takes an Extended
+third.compare(1);
+
+console.log(values, texts, fields, order, rounded, shown);
