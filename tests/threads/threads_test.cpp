@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,32 +27,36 @@ std::string Bits(vetsi::Extended x) {
 
 // Everything the library says of one text, as one string.
 std::string Outcome(const std::string& text) {
-  std::string said;
+  std::ostringstream said;
   double number = -1;
   const auto read = vetsi::from_chars(text.data(), text.data() + text.size(), number);
-  said += std::to_string(read.ptr - text.data()) + " " +
-          std::to_string(static_cast<int>(read.ec)) + " " + Bits(vetsi::Extended::FromDouble(number));
+  said << (read.ptr - text.data()) << ' ' << static_cast<int>(read.ec) << ' '
+       << Bits(vetsi::Extended::FromDouble(number));
   char field[300];
   const auto written = vetsi::to_chars(field, field + sizeof field, number, 12, 4);
-  said += " [" + std::string(field, written.ptr) + "]";
+  said << " [" << std::string_view(field, static_cast<size_t>(written.ptr - field)) << ']';
   try {
     const vetsi::ParsedReal parsed = vetsi::ParseRealText(text);
-    said += " " + Bits(parsed.value) + " " + std::to_string(parsed.position);
-    said += " [" + vetsi::FormatReal(8, 3, parsed.value) + "]";
-    said += " [" + vetsi::FormatReal(26, -1, parsed.value) + "]";
-    said += " " + Bits(parsed.value * parsed.value / vetsi::Extended::FromDouble(3.0));
-    said += " " + std::to_string(parsed.value.ToDouble());
+    said << ' ' << Bits(parsed.value) << ' ' << parsed.position;
+    said << " [" << vetsi::FormatReal(8, 3, parsed.value) << "] ["
+         << vetsi::FormatReal(26, -1, parsed.value) << ']';
+    said << ' ' << Bits(parsed.value * parsed.value / vetsi::Extended::FromDouble(3.0));
+    said << ' ' << Bits(vetsi::Extended::FromDouble(parsed.value.ToDouble()));
   } catch (const std::exception& error) {
-    said += std::string(" raised ") + error.what();
+    said << " raised " << error.what();
   }
-  return said;
+  return said.str();
 }
 
 TEST(Threads, EveryCallGivesWhatOneThreadAloneGets) {
-  const std::vector<std::string> texts = {
-      "3",     "5",    "-1.5e300", "2e126", "0.1",    "  +7.25E-3 rest", "1e5000", "1e-4940",
-      "1e400", "1e-400", "abc",    ".",     "-0",     "123456789012345678901234567890", "9e4931",
-      "1e4932"};
+  const std::vector<std::string> texts = {"3",        "5",
+                                          "-1.5e300", "2e126",
+                                          "0.1",      "  +7.25E-3 rest",
+                                          "1e5000",   "1e-4940",
+                                          "1e400",    "1e-400",
+                                          "abc",      ".",
+                                          "-0",       "123456789012345678901234567890",
+                                          "9e4931",   "1e4932"};
   std::vector<std::string> alone;
   for (const std::string& text : texts) alone.push_back(Outcome(text));
 
