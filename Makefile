@@ -15,14 +15,15 @@
 # Each setting reaches the recipes through the environment, as VETSI_<NAME>,
 # and is quoted there by the shell: a path is never spliced into shell text.
 # CMAKE_ARGS alone is split into words, at blanks.
+#
 # The MAKEFLAGS that this make found in its environment (its own variable of
-# that name already holds the command line), as words, with make's escaped
-# blanks (\ ) as `|`. A setting that it holds, with the value that make has,
-# came from there: a value given on the command line as well differs, or is
-# the same.
-environment_makeflags := $(subst \ ,|,$(shell tr '\0' '\n' </proc/$$PPID/environ 2>/dev/null | \
+# that name holds its command line as well) is read from /proc, as words, with
+# make's escaped blanks (\ ) as `|`. A setting whose value is the one written
+# there came from there (or was given the same on both), and is ignored.
+space := $() $()
+environment_makeflags := $(subst \$(space),|,$(shell tr '\0' '\n' </proc/$$PPID/environ 2>/dev/null | \
   sed -n 's/^MAKEFLAGS=//p'))
-as_makeflag = $1=$(subst $(eval) ,|,$(subst $$,$$$$,$(value $1)))
+as_makeflag = $1=$(subst $(space),|,$(subst $$,$$$$,$(value $1)))
 from_makeflags = $(and $(filter command line,$(origin $1)),$(filter $(as_makeflag),$(environment_makeflags)))
 given = $(and $(filter command line,$(origin $1)),$(if $(from_makeflags),,given))
 setting = $(if $(from_makeflags),$(warning $1 from MAKEFLAGS in the environment is ignored)) \
