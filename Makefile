@@ -18,12 +18,13 @@
 #
 # The MAKEFLAGS that this make found in its environment (its own variable of
 # that name holds its command line as well) is read from /proc, as words, with
-# make's escaped blanks (\ ) as `|`. A setting whose value is the one written
-# there came from there (or was given the same on both), and is ignored.
+# make's escaped blanks (\ ) as `|` and without backslashes (make reads one
+# as an escape there). A setting whose value is the one written there came
+# from there (or was given the same on both), and is ignored.
 space := $() $()
-environment_makeflags := $(subst \$(space),|,$(shell tr '\0' '\n' </proc/$$PPID/environ 2>/dev/null | \
-  sed -n 's/^MAKEFLAGS=//p'))
-as_makeflag = $1=$(subst $(space),|,$(subst $$,$$$$,$(value $1)))
+environment_makeflags := $(subst \,,$(subst \$(space),|,$(shell tr '\0' '\n' \
+  </proc/$$PPID/environ 2>/dev/null | sed -n 's/^MAKEFLAGS=//p')))
+as_makeflag = $1=$(subst \,,$(subst $(space),|,$(subst $$,$$$$,$(value $1))))
 from_makeflags = $(and $(filter command line,$(origin $1)),$(filter $(as_makeflag),$(environment_makeflags)))
 given = $(and $(filter command line,$(origin $1)),$(if $(from_makeflags),,given))
 setting = $(if $(from_makeflags),$(warning $1 from MAKEFLAGS in the environment is ignored)) \
