@@ -152,7 +152,7 @@ uninstall_only_unchanged() {
   for line in "$root/lib/cmake/vetsi/vetsiConfig.cmake: $root/lib/cmake/vetsi on the way" \
     "$root/include/vetsi/realtext.h: changed" "$root/lib/libvetsi.so.1: no longer a regular file" \
     "$work/precious too: not a line the install wrote" "$work/precious: not under" \
-    "$root/../beside: not under"; do
+    "$root/../beside: not under" "$root/lib/cmake/: not empty"; do
     grep -qF -- "-- Kept: $line" "$work/out" || fail "uninstall does not say: Kept: $line"
   done
   expect_content "$user/vetsiConfig.cmake" mine
