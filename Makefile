@@ -6,15 +6,37 @@
 #
 # Settings come from this command line alone (`make test BUILD_DIR=...`), never
 # from the environment, where a variable of the same name may mean something
-# else (BUILD_DIR is a common one of CI systems, and clean removes it). DESTDIR
-# is the exception, as everywhere: `DESTDIR=... make install` stages an install.
-setting = $(if $(filter command line,$(origin $1)),,$(eval override $1 := $2))
+# else (BUILD_DIR is a common one of CI systems, and clean removes it). Nor from
+# a MAKEFLAGS in the environment, which make counts as its command line: a make
+# that runs this one from its own recipe hands its own command line down that
+# way, settings meant for another project. DESTDIR is the exception, as
+# everywhere: `DESTDIR=... make install` stages an install.
+#
+# Each setting reaches the recipes through the environment, as VETSI_<NAME>,
+# and is quoted there by the shell: a path is never spliced into shell text.
+# CMAKE_ARGS alone is split into words, at blanks.
+#
+# The MAKEFLAGS that this make found in its environment (its own variable of
+# that name holds its command line as well) is read from /proc, as words, with
+# make's escaped blanks (\ ) as `|` and without backslashes (make reads one
+# as an escape there). A setting whose value is the one written there came
+# from there (or was given the same on both), and is ignored.
+space := $() $()
+environment_makeflags := $(subst \,,$(subst \$(space),|,$(shell tr '\0' '\n' \
+  </proc/$$PPID/environ 2>/dev/null | sed -n 's/^MAKEFLAGS=//p')))
+as_makeflag = $1=$(subst \,,$(subst $(space),|,$(subst $$,$$$$,$(value $1))))
+from_makeflags = $(and $(filter command line,$(origin $1)),$(filter $(as_makeflag),$(environment_makeflags)))
+given = $(and $(filter command line,$(origin $1)),$(if $(from_makeflags),,given))
+setting = $(if $(from_makeflags),$(warning $1 from MAKEFLAGS in the environment is ignored)) \
+  $(if $(given),,$(eval override $1 := $2)) $(eval export VETSI_$1 := $$(value $1))
 $(call setting,BUILD_DIR,build)
 $(call setting,WINDOWS_DIR,build-windows)
 $(call setting,WINDOWS32_DIR,build-windows-i686)
 $(call setting,JOBS,$(shell nproc 2>/dev/null || echo 2))
 $(call setting,CMAKE_ARGS,)
 $(call setting,PREFIX,/usr/local)
+export VETSI_DESTDIR := $(value DESTDIR)
+export VETSI_SOURCE_DIR := $(CURDIR)
 # The build's own progress lines are kept; make's notes on the directories it
 # enters are not.
 MAKEFLAGS += --no-print-directory
@@ -22,58 +44,54 @@ MAKEFLAGS += --no-print-directory
 .PHONY: run test build configure install uninstall clean windows windows32
 
 configure:
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B "$$VETSI_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release $$VETSI_CMAKE_ARGS >/dev/null
 
 build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --build "$$VETSI_BUILD_DIR" -j "$$VETSI_JOBS"
 
 run: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vetsi
-	@./$(BUILD_DIR)/vetsi
+	@cmake --build "$$VETSI_BUILD_DIR" -j "$$VETSI_JOBS" --target vetsi
+	@"$$VETSI_BUILD_DIR/vetsi"
 
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd "$$VETSI_BUILD_DIR" && ctest --output-on-failure -j "$$VETSI_JOBS"
 
-# The destination, as absolute paths, so that the install record names the
-# same place whichever directory a later make runs in. Uninstall takes the
-# recorded one for what its command line (or, for DESTDIR, the environment)
-# does not give.
-install_destdir = $(if $(DESTDIR),$(abspath $(DESTDIR)))
-install_prefix = $(abspath $(PREFIX))
-given_destination = \
-  $(if $(filter command line environment%,$(origin DESTDIR)),'--destdir=$(install_destdir)') \
-  $(if $(filter command line,$(origin PREFIX)),'--prefix=$(install_prefix)')
+# Uninstall takes the recorded destination for what its command line (or, for
+# DESTDIR, the environment) does not give.
+given_destination = $(if $(filter command line environment%,$(origin DESTDIR)),--destdir) \
+  $(if $(filter command line,$(origin PREFIX)),--prefix)
 
-# Builds only what is installed (no test), then installs it (stripped) and adds what it put
-# in place to the build tree's install record (tools/install-record), which
-# `make uninstall` removes.
+# Builds only what is installed (no test), then installs it (stripped),
+# recording each file it puts in place in the build tree's install record
+# (tools/install-record), which `make uninstall` removes.
 install: configure
-	@tools/install-record check $(BUILD_DIR) '--destdir=$(install_destdir)' '--prefix=$(install_prefix)'
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target installables
-	@DESTDIR='$(install_destdir)' cmake --install $(BUILD_DIR) --prefix '$(install_prefix)' --strip
-	@tools/install-record add $(BUILD_DIR) '--destdir=$(install_destdir)' '--prefix=$(install_prefix)'
+	@tools/install-record check "$$VETSI_BUILD_DIR" --destdir --prefix
+	@cmake --build "$$VETSI_BUILD_DIR" -j "$$VETSI_JOBS" --target installables
+	@tools/install-record install "$$VETSI_BUILD_DIR" --destdir --prefix
 
 uninstall:
-	@tools/install-record remove $(BUILD_DIR) $(given_destination)
+	@tools/install-record remove "$$VETSI_BUILD_DIR" $(given_destination)
 
-# windows_build DIR,TOOLCHAIN: the program for Windows in DIR, built with
-# cmake/toolchains/TOOLCHAIN.cmake; a tree made with another is refused.
+# windows_build NAME,TOOLCHAIN: the program for Windows in the tree that the
+# setting NAME names, built with cmake/toolchains/TOOLCHAIN.cmake; a tree made
+# with another is refused.
 define windows_build
-	@tools/build-trees toolchain $1 $(CURDIR)/cmake/toolchains/$2.cmake
-	@cmake -S . -B $1 -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$2.cmake $(CMAKE_ARGS) >/dev/null
-	@cmake --build $1 -j $(JOBS) --target vetsi
+	@tools/build-trees toolchain "$$VETSI_$1" "$$VETSI_SOURCE_DIR/cmake/toolchains/$2.cmake"
+	@cmake -S . -B "$$VETSI_$1" -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE="$$VETSI_SOURCE_DIR/cmake/toolchains/$2.cmake" $$VETSI_CMAKE_ARGS >/dev/null
+	@cmake --build "$$VETSI_$1" -j "$$VETSI_JOBS" --target vetsi
 endef
 
 windows:
-	$(call windows_build,$(WINDOWS_DIR),mingw-x86_64)
+	$(call windows_build,WINDOWS_DIR,mingw-x86_64)
 
 windows32:
-	$(call windows_build,$(WINDOWS32_DIR),mingw-i686)
+	$(call windows_build,WINDOWS32_DIR,mingw-i686)
 
 # Removes the build trees, and only those of this source directory.
 clean:
-	@tools/build-trees clean $(CURDIR) $(BUILD_DIR) $(WINDOWS_DIR) $(WINDOWS32_DIR)
+	@tools/build-trees clean "$$VETSI_SOURCE_DIR" "$$VETSI_BUILD_DIR" "$$VETSI_WINDOWS_DIR" \
+	  "$$VETSI_WINDOWS32_DIR"
 
 # The bindings: `make python` builds the Python package's wheel in
 # build-python/dist/ (with its own build of the library beside it, in
@@ -83,7 +101,8 @@ $(call setting,PYTHON,/usr/bin/python3)
 .PHONY: python
 
 python:
-	@PYTHON='$(PYTHON)' JOBS='$(JOBS)' bindings/python/make_wheel.sh $(PYTHON_DIR) $(CMAKE_ARGS)
+	@PYTHON="$$VETSI_PYTHON" JOBS="$$VETSI_JOBS" bindings/python/make_wheel.sh "$$VETSI_PYTHON_DIR" \
+	  $$VETSI_CMAKE_ARGS
 
 # The npm package: the conversion library compiled to WebAssembly by Debian's
 # emscripten, packed as $(WASM_DIR)/vetsi-<version>.tgz. `make web [PORT=N]`
@@ -95,8 +114,8 @@ $(call setting,PORT,8000)
 # emscripten finds its own Node modules only through NODE_PATH.
 emscripten_env = NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
 wasm:
-	@$(emscripten_env) emcmake cmake -S bindings/js -B $(WASM_DIR) $(CMAKE_ARGS) >/dev/null
-	@$(emscripten_env) cmake --build $(WASM_DIR) -j $(JOBS)
+	@$(emscripten_env) emcmake cmake -S bindings/js -B "$$VETSI_WASM_DIR" $$VETSI_CMAKE_ARGS >/dev/null
+	@$(emscripten_env) cmake --build "$$VETSI_WASM_DIR" -j "$$VETSI_JOBS"
 
 web: wasm
-	@node web/serve.mjs $(WASM_DIR)/package $(PORT)
+	@node web/serve.mjs "$$VETSI_WASM_DIR/package" "$$VETSI_PORT"

@@ -7,6 +7,12 @@ if(NOT CPACK_GENERATOR STREQUAL "DEB")
 endif()
 set(dir ${CPACK_VETSI_WORK_DIR})
 include(${dir}/library.cmake)
+# cpack builds the tree (its preinstall step) only after it has read this
+# file: on a fresh tree the library is built here first.
+if(NOT EXISTS ${library})
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${CPACK_VETSI_BUILD_DIR} --target vetsi_realtext
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
 # dpkg-shlibdeps wants to be in a source tree: an empty debian/control.
 file(WRITE ${dir}/debian/control "")
 execute_process(COMMAND dpkg-shlibdeps -O ${library} WORKING_DIRECTORY ${dir}

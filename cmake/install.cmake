@@ -25,11 +25,11 @@ endif()
 set(VETSI_PACKAGE_CONTACT "vetsi maintainers <maintainers@vetsi.invalid>"
     CACHE STRING "The packages' maintainer: a role address")
 
-# Each component carries the licence and the changelog under
-# share/doc/<component>, which is where a Debian package of that name must
-# have them; the licence must go with every copy. The copyright file is in
-# Debian's machine-readable format, made from LICENSE so that the text exists
-# once. Compressed files are made at the most compression and without a time
+# Each component carries the licence and the changelog (made from
+# CHANGELOG.md) under share/doc/<component>, which is where a Debian package
+# of that name must have them; the licence must go with every copy. The
+# copyright file is in Debian's machine-readable format, made from LICENSE so
+# that the text exists once. Compressed files are made at the most compression and without a time
 # stamp, so that they come out the same from every build.
 find_program(VETSI_GZIP gzip REQUIRED)
 function(vetsi_gzip file)
@@ -46,7 +46,9 @@ string(REPLACE "\n\n" "\n.\n" licence "${CMAKE_MATCH_2}")
 string(REPLACE "\n" "\n " VETSI_LICENCE_TEXT " ${licence}")
 set(doc ${PROJECT_BINARY_DIR}/doc)
 configure_file(cmake/copyright.in ${doc}/copyright @ONLY)
-configure_file(cmake/changelog.in ${doc}/changelog @ONLY)
+include(cmake/debian_changelog.cmake)
+vetsi_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${doc}/changelog "${VETSI_PACKAGE_CONTACT}"
+                       ${PROJECT_VERSION})
 vetsi_gzip(${doc}/changelog)
 foreach(component IN LISTS VETSI_COMPONENTS)
   install(FILES ${doc}/copyright ${doc}/changelog.gz

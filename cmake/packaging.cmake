@@ -75,6 +75,7 @@ unit's step-by-step arithmetic done in software.]])
   set(CPACK_DEBIAN_${runtime}_PACKAGE_CONTROL_EXTRA ${control}/shlibs ${control}/triggers)
   set(CPACK_VETSI_RUNTIME_PACKAGE ${runtime})
   set(CPACK_VETSI_WORK_DIR ${PROJECT_BINARY_DIR}/shlibdeps)
+  set(CPACK_VETSI_BUILD_DIR ${PROJECT_BINARY_DIR})
   file(GENERATE OUTPUT ${CPACK_VETSI_WORK_DIR}/library.cmake
        CONTENT "set(library \"$<TARGET_FILE:vetsi_realtext>\")\n")
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)

@@ -53,11 +53,14 @@ installed_under() {  # DIR: the files and links below DIR, one a line
   [ ! -d "$1" ] || find "$1" -type f -o -type l
 }
 
-expect_installed() {  # DESTDIR: the fixture's two files are in place
+# The fixture's files, below the prefix.
+fixture_files=(bin/vetsi include/vetsi/realtext.h lib/cmake/vetsi/vetsiConfig.cmake
+               share/doc/vetsi-dev/copyright lib/libvetsi.so.1 lib/libvetsi.so)
+
+expect_installed() {  # ROOT (DESTDIR and PREFIX): the fixture's files are in place
   local file
-  for file in "$1$prefix/bin/vetsi" "$1$prefix/include/vetsi/realtext.h"; do
-    expect_content "$file" installed
-  done
+  for file in "${fixture_files[@]}"; do expect_content "$1/$file" installed; done
+  [ "$(readlink "$1/lib/libvetsi.so")" = libvetsi.so.1 ] || fail "$1/lib/libvetsi.so is no link"
 }
 
 expect_nothing_under() {  # DIR
@@ -73,10 +76,10 @@ uninstall_staged() {
   echo other >"$prefix/include/vetsi/realtext.h"
   mk install PREFIX="$prefix" DESTDIR="$stage"
   expect_done install
-  expect_installed "$stage"
+  expect_installed "$stage$prefix"
   mk uninstall
   expect_done uninstall
-  expect_nothing_under "$stage"
+  [ ! -e "$stage" ] || fail "uninstall left $(find "$stage")"
   expect_content "$prefix/bin/vetsi" other
   expect_content "$prefix/include/vetsi/realtext.h" other
 }
@@ -89,7 +92,7 @@ uninstall_destdir_from_environment() {
   for how in "DESTDIR=$stage uninstall" "uninstall DESTDIR=$stage" "uninstall"; do
     mk DESTDIR="$stage" install PREFIX="$prefix"
     expect_done "install with DESTDIR in the environment"
-    expect_installed "$stage"
+    expect_installed "$stage$prefix"
     # shellcheck disable=SC2086  # the words of the case
     mk $how
     expect_done "$how"
@@ -110,7 +113,7 @@ uninstall_elsewhere_refused() {
     [ "$value" != "''" ] || value=
     mk uninstall "$variable=$value"
     expect_refused "uninstall $variable=$value" "$recorded" "$value"
-    expect_installed "$stage"
+    expect_installed "$stage$prefix"
   done
   mk DESTDIR="$elsewhere" uninstall
   expect_refused "uninstall with another DESTDIR in the environment" "$stage" "$elsewhere"
@@ -120,6 +123,93 @@ uninstall_elsewhere_refused() {
   mk uninstall DESTDIR="$stage" PREFIX="$prefix"
   expect_done "uninstall given the recorded place"
   expect_nothing_under "$stage"
+}
+
+# Uninstall removes a recorded file only as the install left it, reached as
+# the install reached it, and inside the recorded destination: an edited file,
+# a directory replaced by a link to the user's own files, and a line added to
+# the record that names a file elsewhere are kept, each named with the reason.
+# The directories the install made go when they are empty, the others stay.
+uninstall_only_unchanged() {
+  local root=$stage$prefix user=$work/user line
+  mkdir "$user"
+  echo mine >"$user/vetsiConfig.cmake"
+  echo precious | tee "$work/precious" >"$work/precious too"
+  mk install PREFIX="$prefix" DESTDIR="$stage"
+  expect_done install
+  echo installed >"$root/../beside"
+  rm -r "$root/lib/cmake/vetsi"
+  ln -s "$user" "$root/lib/cmake/vetsi"
+  echo edited >"$root/include/vetsi/realtext.h"
+  rm "$root/lib/libvetsi.so.1" && echo installed >"$root/lib/libvetsi.so.1.new" &&
+    ln -s libvetsi.so.1.new "$root/lib/libvetsi.so.1"
+  for line in "$work/precious too" "file $(sha256sum <"$work/precious" | cut -d' ' -f1) $work/precious" \
+    "file $(sha256sum <"$root/bin/vetsi" | cut -d' ' -f1) $root/../beside"; do
+    echo "$line" >>"$src/build/install_record.txt"
+  done
+  mk uninstall
+  expect_done uninstall
+  for line in "$root/lib/cmake/vetsi/vetsiConfig.cmake: $root/lib/cmake/vetsi on the way" \
+    "$root/include/vetsi/realtext.h: changed" "$root/lib/libvetsi.so.1: no longer a regular file" \
+    "$work/precious too: not a line the install wrote" "$work/precious: not under" \
+    "$root/../beside: not under" "$root/lib/cmake/: not empty"; do
+    grep -qF -- "-- Kept: $line" "$work/out" || fail "uninstall does not say: Kept: $line"
+  done
+  expect_content "$user/vetsiConfig.cmake" mine
+  expect_content "$work/precious" precious
+  expect_content "$work/precious too" precious
+  expect_content "$root/../beside" installed
+  expect_content "$root/include/vetsi/realtext.h" edited
+  expect_content "$root/lib/libvetsi.so.1" installed
+  [ -L "$root/lib/cmake/vetsi" ] || fail "uninstall removed the link to the user's directory"
+  local left
+  left=$(cd "$root" && find . | sort | tr '\n' ' ')
+  [ "$left" = ". ./include ./include/vetsi ./include/vetsi/realtext.h ./lib ./lib/cmake ./lib/cmake/vetsi ./lib/libvetsi.so.1 ./lib/libvetsi.so.1.new " ] ||
+    fail "after uninstall, the prefix holds: $left"
+}
+
+# An install that fails partway records the files it put in place: a second
+# install elsewhere is refused, and uninstall removes them.
+install_interrupted_recorded() {
+  local root=$stage$prefix
+  mkdir -p "$root/lib"
+  echo mine >"$root/lib/cmake"
+  mk install PREFIX="$prefix" DESTDIR="$stage"
+  [ "$status" -ne 0 ] || fail "install over a file in the way of a directory succeeded"
+  expect_content "$root/bin/vetsi" installed
+  mk install PREFIX="$prefix" DESTDIR="$work/elsewhere"
+  expect_refused "an install elsewhere after an interrupted one" "$stage" "$work/elsewhere"
+  mk uninstall
+  expect_done uninstall
+  [ "$(cd "$stage" && find . -type f -o -type l)" = ".$prefix/lib/cmake" ] ||
+    fail "uninstall after an interrupted install left: $(find "$stage" -type f -o -type l)"
+  expect_content "$root/lib/cmake" mine
+}
+
+# DESTDIR and PREFIX with blanks, quotes, $, backslashes, non-ASCII bytes and
+# shell syntax are paths: the install goes exactly there, runs nothing of
+# them, and uninstall removes it. A newline in either, and a relative PREFIX,
+# are refused before anything is built or installed.
+install_paths_quoted() {
+  local row destdir path
+  local weird=(" sp ace" "o'b" 'x";touch '"$work"'/pwned;#' "x';touch $work/pwned;#" 'd$HOME' 'b\s\\l'
+               "ž ř" '$(touch pwned)' '`touch pwned`')
+  for row in "${weird[@]}"; do
+    destdir=$work/d$row path="/opt/v $row"
+    mk install DESTDIR="$destdir" PREFIX="$path"
+    expect_done "install to DESTDIR='$destdir' PREFIX='$path'"
+    expect_installed "$destdir$path"
+    mk DESTDIR="$destdir" uninstall
+    expect_done "uninstall of DESTDIR='$destdir' PREFIX='$path'"
+    [ ! -e "$destdir" ] || fail "uninstall left $(find "$destdir")"
+  done
+  [ -z "$(find "$work" "$src" -name pwned)" ] || fail "a path ran as shell text"
+  local refused=("DESTDIR=$work/new"$'\n'line "PREFIX=/opt/new"$'\n'line PREFIX=opt/vp PREFIX=.)
+  for row in "${refused[@]}"; do
+    mk install DESTDIR="$stage" PREFIX="$prefix" "$row"
+    expect_refused "install $row" "${row%%=*}"
+    [ ! -e "$stage" ] && [ ! -e "$src/build/install_record.txt" ] || fail "install $row did something"
+  done
 }
 
 # clean removes a directory only when its CMake cache names this source
@@ -152,19 +242,48 @@ clean_only_own_trees() {
 }
 
 # The Makefile's settings come from its command line, never from the
-# environment (BUILD_DIR is a common variable of CI systems): a value there
-# appears in no command of a dry run, the same value on the command line does.
+# environment (BUILD_DIR is a common variable of CI systems), nor from a
+# MAKEFLAGS there, which make counts as its command line. Each setting is
+# given to a target that uses it in each of the three ways: only the command
+# line's value is used. cmake is run through a stand-in that notes its
+# arguments.
 settings_from_command_line() {
-  local row name target value
-  for row in "BUILD_DIR clean" "WINDOWS_DIR clean" "WINDOWS32_DIR clean" "JOBS build" \
-    "CMAKE_ARGS configure" "PREFIX install"; do
-    read -r name target <<<"$row"
-    value=/from-outside/$name
-    mk "$name=$value" -n "$target"
-    ! grep -qF "$value" "$work/out" || fail "$name from the environment is used by make $target"
-    mk -n "$target" "$name=$value"
-    grep -qF "$value" "$work/out" || fail "$name from the command line is not used by make $target"
+  mkdir "$work/bin"
+  printf '#!/bin/sh\necho "$*" >>"%s"\nexec %s "$@"\n' "$work/cmake.log" "$(command -v cmake)" \
+    >"$work/bin/cmake"
+  chmod +x "$work/bin/cmake"
+  export PATH=$work/bin:$PATH
+  local row name target value how
+  for row in "BUILD_DIR clean $work/tree" "WINDOWS_DIR clean $work/tree" \
+    "WINDOWS32_DIR clean $work/tree" "JOBS build 17" "CMAKE_ARGS configure -DFROM_OUTSIDE=1" \
+    "PREFIX install $work/outside"; do
+    read -r name target value <<<"$row"
+    for how in environment MAKEFLAGS command; do
+      mkdir -p "$work/tree" && echo "CMAKE_HOME_DIRECTORY:INTERNAL=$src" >"$work/tree/CMakeCache.txt"
+      : >"$work/cmake.log"
+      case $how in
+        environment) mk "$name=$value" "$target" DESTDIR="$stage" ;;
+        MAKEFLAGS) mk "MAKEFLAGS=$name=$value" "$target" DESTDIR="$stage" ;;
+        command) mk "$target" DESTDIR="$stage" "$name=$value" ;;
+      esac
+      expect_done "make $target with $name from the $how"
+      if used "$name" "$value"; then
+        [ $how = command ] || fail "$name from the $how is used by make $target"
+      else
+        [ $how != command ] || fail "$name from the command line is not used by make $target"
+      fi
+      [ "$target" != install ] || { mk uninstall && expect_done uninstall; }
+    done
   done
+}
+
+used() {  # NAME VALUE: whether the last make used that value of the setting
+  case $1 in
+    *_DIR) [ ! -e "$2" ] ;;
+    JOBS) grep -q -- "-j $2\$" "$work/cmake.log" ;;
+    CMAKE_ARGS) grep -q -- " $2\$" "$work/cmake.log" ;;
+    PREFIX) [ -e "$stage$2/bin/vetsi" ] ;;
+  esac
 }
 
 # A Windows tree keeps the toolchain it was configured with (CMake would
