@@ -82,7 +82,10 @@ class FaultingWrites final : public vetsi::platform::Platform {
     if (--left_ == 0) WriteLowAddress();
     return result;
   }
-  void GiveBack(Handle handle, uint32_t count) override { system_.GiveBack(handle, count); }
+  int64_t Offset(Handle handle) override { return system_.Offset(handle); }
+  void GiveBack(Handle handle, int64_t readEnd, uint32_t count) override {
+    system_.GiveBack(handle, readEnd, count);
+  }
   void Close(Handle handle) override { system_.Close(handle); }
   [[noreturn]] void ExitProcess(int32_t status) override {
     system_.ExitProcess(status);

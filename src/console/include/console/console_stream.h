@@ -81,6 +81,8 @@ class TConsoleStream {
   // Input: the next byte to take. Output: the number of bytes waiting.
   uint32_t position_ = 0;
   uint32_t fill_ = 0;  // input only: the valid bytes
+  // Input only: the handle's offset after the read that filled the buffer.
+  int64_t readEnd_ = platform::kNoOffset;
   uint8_t buffer_[ConsoleBufferSize] = {};
 };
 
