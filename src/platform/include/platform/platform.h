@@ -11,8 +11,9 @@
 #include <cstdint>
 
 // Handle: a descriptor on POSIX, a handle on Windows. The header comes from the
-// system's own folder, which CMake puts on the include path.
-#include "native_handle.h"
+// interface folder of the system's own, the one part of it that other modules
+// see.
+#include "platform/native_handle.h"
 
 namespace vetsi::platform {
 
