@@ -2,9 +2,9 @@
 
 #include <charconv>
 
+#include "compiler.h"
 #include "error_layer/error_layer.h"
 #include "errors/error_kinds.h"
-#include "compiler.h"
 
 namespace vetsi {
 

@@ -8,9 +8,9 @@
 #include "console/io_status.h"
 #include "error_layer/address_text.h"
 #include "error_layer/error_layer.h"
+#include "last_resort_text.h"
 #include "platform/faults.h"
 #include "platform/platform.h"
-#include "last_resort_text.h"
 
 namespace vetsi {
 namespace {

@@ -75,10 +75,14 @@ enum class Fault { kNone, kOverflow, kZeroDivide, kInvalid };
 
 const char* FaultName(Fault fault) {
   switch (fault) {
-    case Fault::kNone: return "none";
-    case Fault::kOverflow: return "EOverflow";
-    case Fault::kZeroDivide: return "EZeroDivide";
-    case Fault::kInvalid: return "EInvalidOp";
+    case Fault::kNone:
+      return "none";
+    case Fault::kOverflow:
+      return "EOverflow";
+    case Fault::kZeroDivide:
+      return "EZeroDivide";
+    case Fault::kInvalid:
+      return "EInvalidOp";
   }
   return "?";
 }
@@ -199,12 +203,12 @@ class Tally {
 // ---- Operands ----
 
 std::vector<uint64_t> SignificandPatterns() {
-  std::vector<uint64_t> patterns = {kTop, kTop | 1, ~uint64_t{0}, ~uint64_t{1},
-                                    0xAAAAAAAAAAAAAAAAu, 0xCCCCCCCCCCCCCCCDu};
+  std::vector<uint64_t> patterns = {
+      kTop, kTop | 1, ~uint64_t{0}, ~uint64_t{1}, 0xAAAAAAAAAAAAAAAAu, 0xCCCCCCCCCCCCCCCDu};
   for (int k : {0, 1, 11, 31, 52, 62}) {
-    patterns.push_back(kTop | (uint64_t{1} << k));     // a single bit below the integer bit
-    patterns.push_back(~uint64_t{0} << k);               // a run of ones from the top
-    patterns.push_back(~(uint64_t{1} << k));             // all ones less one bit
+    patterns.push_back(kTop | (uint64_t{1} << k));  // a single bit below the integer bit
+    patterns.push_back(~uint64_t{0} << k);          // a run of ones from the top
+    patterns.push_back(~(uint64_t{1} << k));        // all ones less one bit
   }
   return patterns;
 }
@@ -218,21 +222,23 @@ std::vector<Extended> BoundaryOperands() {
                                 0x403E, 0x403F, 0x5FFE, 0x5FFF, 0x6000, 0x7FFD, 0x7FFE};
   std::vector<Extended> operands;
   for (uint64_t significand : SignificandPatterns()) {
-    for (uint16_t exponent : exponents) operands.push_back(Extended::FromBits(exponent, significand));
+    for (uint16_t exponent : exponents)
+      operands.push_back(Extended::FromBits(exponent, significand));
     operands.push_back(Extended::FromBits(0, significand >> 1));   // subnormal
     operands.push_back(Extended::FromBits(0, significand >> 40));  // deep subnormal
   }
   const Extended specials[] = {
-      Extended::FromBits(0, 0),                     Extended::FromBits(0, 1),
-      Extended::FromBits(0x7FFF, kTop),             // infinity
+      Extended::FromBits(0, 0),
+      Extended::FromBits(0, 1),
+      Extended::FromBits(0x7FFF, kTop),                 // infinity
       Extended::FromBits(0x7FFF, 0xC000000000000000u),  // quiet NaN, the unit's default
       Extended::FromBits(0x7FFF, 0xC000000000000001u),  // quiet NaN with a payload
       Extended::FromBits(0x7FFF, 0x8000000000000001u),  // signalling NaN
-      Extended::FromBits(0, kTop),                  // pseudo-denormals
+      Extended::FromBits(0, kTop),                      // pseudo-denormals
       Extended::FromBits(0, ~uint64_t{0}),
       Extended::FromBits(0x3FFF, 0x4000000000000000u),  // an unnormal
-      Extended::FromBits(0x3FFF, 0),                // a pseudo-zero
-      Extended::FromBits(0x7FFF, 0),                // pseudo-infinity
+      Extended::FromBits(0x3FFF, 0),                    // a pseudo-zero
+      Extended::FromBits(0x7FFF, 0),                    // pseudo-infinity
       Extended::FromBits(0x7FFF, 0x4000000000000001u),  // pseudo-NaN
   };
   operands.insert(operands.end(), std::begin(specials), std::end(specials));
@@ -266,12 +272,18 @@ class RandomOperands {
     const uint64_t r = rng_();
     const int offset = static_cast<int>((r >> 8) % 140) - 70;
     switch (r & 7) {
-      case 0: return static_cast<uint16_t>(1 + (r >> 16) % 0x7FFE);
-      case 1: return static_cast<uint16_t>(1 + (r >> 16) % 70);
-      case 2: return static_cast<uint16_t>(0x7FFE - (r >> 16) % 70);
-      case 3: return static_cast<uint16_t>(0x2000 + offset);
-      case 4: return static_cast<uint16_t>(0x6000 + offset);
-      default: return static_cast<uint16_t>(0x3FFF + offset);
+      case 0:
+        return static_cast<uint16_t>(1 + (r >> 16) % 0x7FFE);
+      case 1:
+        return static_cast<uint16_t>(1 + (r >> 16) % 70);
+      case 2:
+        return static_cast<uint16_t>(0x7FFE - (r >> 16) % 70);
+      case 3:
+        return static_cast<uint16_t>(0x2000 + offset);
+      case 4:
+        return static_cast<uint16_t>(0x6000 + offset);
+      default:
+        return static_cast<uint16_t>(0x3FFF + offset);
     }
   }
 
@@ -292,10 +304,16 @@ class RandomOperands {
     const uint64_t r = rng_();
     const int offset = static_cast<int>((r >> 8) % 141) - 70;
     switch (r & 7) {
-      case 0: return offset;
-      case 1: return 0x7FFE + BorderOffset(r >> 8);
-      case 2: case 3: case 4: return 0x3FFF + offset;
-      default: return static_cast<int>(1 + (r >> 16) % 0x7FFE);
+      case 0:
+        return offset;
+      case 1:
+        return 0x7FFE + BorderOffset(r >> 8);
+      case 2:
+      case 3:
+      case 4:
+        return 0x3FFF + offset;
+      default:
+        return static_cast<int>(1 + (r >> 16) % 0x7FFE);
     }
   }
 
@@ -314,8 +332,12 @@ class RandomOperands {
         if (r & 8) return Operand();
         exponent = ea + static_cast<int>((r >> 4) % 141) - 70;
         break;
-      case Pairing::kProduct: exponent = TargetExponent() - ea + 0x3FFE; break;
-      case Pairing::kQuotient: exponent = ea - TargetExponent() + 0x3FFF; break;
+      case Pairing::kProduct:
+        exponent = TargetExponent() - ea + 0x3FFE;
+        break;
+      case Pairing::kQuotient:
+        exponent = ea - TargetExponent() + 0x3FFF;
+        break;
     }
     if (exponent < 1 || exponent > 0x7FFE) return Operand();
     const uint16_t sign = (r >> 16) & 1 ? uint16_t{0x8000} : uint16_t{0};
@@ -331,10 +353,21 @@ class RandomOperands {
     const int offset = static_cast<int>((r >> 8) % 141) - 70;
     int exponent;
     switch (r & 15) {
-      case 0: if ((r >> 4) & 1) return Operand(); [[fallthrough]];
-      case 1: case 2: case 3: exponent = 0x3C00 - 53 + offset; break;  // the subnormal doubles
-      case 4: case 5: exponent = 0x43FE + BorderOffset(r >> 8); break;   // the largest doubles
-      default: exponent = 0x3BCD + static_cast<int>((r >> 16) % (0x43FE - 0x3BCD)); break;
+      case 0:
+        if ((r >> 4) & 1) return Operand();
+        [[fallthrough]];
+      case 1:
+      case 2:
+      case 3:
+        exponent = 0x3C00 - 53 + offset;
+        break;  // the subnormal doubles
+      case 4:
+      case 5:
+        exponent = 0x43FE + BorderOffset(r >> 8);
+        break;  // the largest doubles
+      default:
+        exponent = 0x3BCD + static_cast<int>((r >> 16) % (0x43FE - 0x3BCD));
+        break;
     }
     const uint16_t sign = (r >> 5) & 1 ? uint16_t{0x8000} : uint16_t{0};
     return Extended::FromBits(static_cast<uint16_t>(sign | exponent), Significand());
@@ -463,8 +496,8 @@ TEST(ExtendedDiff, FromDouble) {
                 Unit([&]() -> long double { return x; }), Extended::FromBits(0, bits));
   };
   for (uint64_t exponent : {0u, 1u, 2u, 1022u, 1023u, 1024u, 2045u, 2046u, 2047u}) {
-    for (uint64_t fraction : {uint64_t{0}, uint64_t{1}, uint64_t{2}, (uint64_t{1} << 51),
-                              (uint64_t{1} << 52) - 1}) {
+    for (uint64_t fraction :
+         {uint64_t{0}, uint64_t{1}, uint64_t{2}, (uint64_t{1} << 51), (uint64_t{1} << 52) - 1}) {
       check((exponent << 52) | fraction);
       check(kTop | (exponent << 52) | fraction);
     }
