@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console/io_status.h"
+#include "error_layer/error_layer.h"
 #include "errors/error_kinds.h"
 #include "platform/memory_platform.h"
-#include "process/process.h"
 
 namespace vetsi {
 namespace {
@@ -264,7 +264,7 @@ TEST_F(StreamTest, TextGoesOutInUtf8) {
 }
 
 TEST(CheckIo, RaisesThePendingCodeWithItsMessage) {
-  StartErrorLayerAlone();
+  InstallErrorLayer();
   struct Case {
     int32_t code;
     const char* message;

@@ -348,7 +348,9 @@ TEST(Launcher, HandlesTheSystemRefuses) {
   }
 }
 
-Outcome RunProbe(const std::wstring& args) { return Run(kProbe, args, In::Pipe, ""); }
+// Two bytes of input: the no-layer probe reads one and faults in the give-back
+// of the other.
+Outcome RunProbe(const std::wstring& args) { return Run(kProbe, args, In::Pipe, "xy"); }
 
 TEST(Launcher, FaultsInsideTheDialoguesRegionAreReported) {
   struct Case {
