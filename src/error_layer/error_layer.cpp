@@ -51,7 +51,8 @@ std::string_view Fill(std::string_view pattern, std::initializer_list<std::strin
   return {text.bytes, length};
 }
 
-std::string_view AccessViolationMessage(const ExceptionRecord& record, FaultText& text) {
+std::string_view AccessViolationMessage(const ExceptionRecord& record,
+                                        const platform::ModuleInfo* module, FaultText& text) {
   const std::string_view access = record.parameters[0] != 0 ? kAccessWrite : kAccessRead;
   char faultAddress[kAddressDigits];
   char dataAddress[kAddressDigits];
@@ -59,10 +60,9 @@ std::string_view AccessViolationMessage(const ExceptionRecord& record, FaultText
   WriteAddressDigits(record.parameters[1], dataAddress);
   const std::string_view fault(faultAddress, kAddressDigits);
   const std::string_view data(dataAddress, kAddressDigits);
-  platform::ModuleInfo module;
-  if (platform::FindModule(record.address, module)) {
+  if (module != nullptr) {
     // The name in the ANSI code page, no more of it than the text can hold.
-    const std::u16string_view wide = ModuleFileName(module.path, platform::kNameSeparators);
+    const std::u16string_view wide = ModuleFileName(module->path, platform::kNameSeparators);
     char name[sizeof text.bytes];
     const size_t units = std::min(wide.size(), sizeof name / platform::kMaxBytesPerUnit);
     const std::string_view encoded(name, platform::EncodeAnsi(wide.substr(0, units), name));
@@ -128,10 +128,11 @@ ErrorKind FaultKind(const ExceptionRecord& record) {
   return ErrorKindRow(MapFault(record.code)).kind;
 }
 
-std::string_view FaultMessage(const ExceptionRecord& record, FaultText& text) {
+std::string_view FaultMessage(const ExceptionRecord& record, const platform::ModuleInfo* module,
+                              FaultText& text) {
   const ErrorReason reason = MapFault(record.code);
   const TExceptRec& row = ErrorKindRow(reason);
-  if (reason == kReasonAccessViolation) return AccessViolationMessage(record, text);
+  if (reason == kReasonAccessViolation) return AccessViolationMessage(record, module, text);
   if (reason == kReasonExternalException) {
     char digits[8];
     return Fill(row.message, {CodeText(record.code, digits)}, text);
@@ -141,8 +142,10 @@ std::string_view FaultMessage(const ExceptionRecord& record, FaultText& text) {
 
 std::unique_ptr<Exception> MakeFaultError(const ExceptionRecord& record) {
   FaultText text;
-  std::unique_ptr<Exception> error =
-      MakeError(FaultKind(record), std::string(FaultMessage(record, text)));
+  platform::ModuleInfo module;
+  const bool inModule = platform::FindModule(record.address, module);
+  std::unique_ptr<Exception> error = MakeError(
+      FaultKind(record), std::string(FaultMessage(record, inModule ? &module : nullptr, text)));
   if (auto* external = dynamic_cast<EExternal*>(error.get())) external->SetRecord(record);
   return error;
 }

@@ -144,11 +144,32 @@ void WritePendingText() {
   Exit();
 }
 
+// Where an address lies, as the last resort shows it: the module that holds
+// it and the offset into it; an address in no module is shown in the
+// program's, relative to where its code starts.
+struct Place {
+  platform::ModuleInfo module;
+  bool inModule;
+  uintptr_t shown;
+};
+
+Place Locate(const void* address) {
+  const auto raw = reinterpret_cast<uintptr_t>(address);
+  Place place;
+  place.inModule = platform::FindModule(raw, place.module);
+  if (place.inModule) {
+    place.shown = raw - place.module.base;
+  } else {
+    place.module = platform::ProgramModule();
+    place.shown = raw == 0 ? 0 : raw - kCodeOffset;
+  }
+  return place;
+}
+
 // The last-resort text for an error of `kind` with `message`, raised at
-// `address`, then EndProgram(1). Takes no memory and throws nothing, so that
-// it also serves a fault that left the allocator or the unwinder unusable.
-[[noreturn]] void ReportLastResort(std::string_view kind, std::string_view message,
-                                   const void* address) {
+// `place`, then EndProgram(1). Takes no memory and throws nothing, so that it
+// also serves a fault that left the allocator or the unwinder unusable.
+[[noreturn]] void ReportLastResort(std::string_view kind, std::string_view message, Place place) {
   // What standard output holds goes out before the report; a failure there is
   // the error reported instead, as if raised here. The failed write emptied
   // the buffer, so nothing more is pending after it.
@@ -156,19 +177,10 @@ void WritePendingText() {
   if (IoStatus != 0) {
     kind = KindInfo(ErrorKind::EInOutError).name;
     message = IoErrorMessage(TakeIoStatus(), ioMessage);
-    address = reinterpret_cast<const void*>(&ReportUnhandled);
+    place = Locate(reinterpret_cast<const void*>(&ReportUnhandled));
   }
-  const auto raw = reinterpret_cast<uintptr_t>(address);
-  platform::ModuleInfo module;
-  uintptr_t shown;
-  if (platform::FindModule(raw, module)) {
-    shown = raw - module.base;
-  } else {
-    module = platform::ProgramModule();
-    shown = raw == 0 ? 0 : raw - kCodeOffset;
-  }
-  BuildLastResortText(kind, ModuleFileName(module.path, platform::kDirectorySeparators), shown,
-                      message, lastResortText);
+  BuildLastResortText(kind, ModuleFileName(place.module.path, platform::kDirectorySeparators),
+                      place.shown, message, lastResortText);
   const size_t count = EncodeOem(lastResortText, lastResortBytes);
   WriteToStandard(platform::StdStream::Error, lastResortBytes, static_cast<uint32_t>(count));
   WriteToStandard(platform::StdStream::Error, "\r\n", 2);
@@ -235,7 +247,11 @@ void OnUnhandledFault(const platform::FaultRecord& fault) {
   const auto* address = reinterpret_cast<const void*>(record.address);
   if (!BeginFaultReport()) EndAtOnce(FaultNumber(record.code), address);
   if (!ErrorObjectsAvailable()) EndWithErrorNumber(FaultNumber(record.code), address);
-  ReportLastResort(KindInfo(FaultKind(record)).name, FaultMessage(record, faultMessage), address);
+  // The fault's module, looked up once for its message and its place.
+  const Place place = Locate(address);
+  ReportLastResort(KindInfo(FaultKind(record)).name,
+                   FaultMessage(record, place.inModule ? &place.module : nullptr, faultMessage),
+                   place);
 }
 
 // Reports one error that reached the last resort; raises the error of the
@@ -351,7 +367,7 @@ void OutermostHandler(std::exception_ptr error) {
 void ReportUnhandled(const TObject& object, const void* address) {
   const auto* error = dynamic_cast<const Exception*>(&object);
   ReportLastResort(object.KindName(),
-                   error != nullptr ? std::string_view(error->MessageText()) : "", address);
+                   error != nullptr ? std::string_view(error->MessageText()) : "", Locate(address));
 }
 
 }  // namespace vetsi

@@ -62,12 +62,15 @@ std::unique_ptr<Exception> MakeFaultError(const ExceptionRecord& record);
 
 // The kind and the message of that object, without making it: the message is
 // written into `text` and takes no memory, so that the last resort can report
-// a fault that struck inside the allocator. A longer message is cut.
+// a fault that struck inside the allocator. A longer message is cut. `module`
+// is the module that holds the fault's address (null: none does), which the
+// caller has looked up once for all it reports of the fault.
 struct FaultText {
   char bytes[512];
 };
 ErrorKind FaultKind(const ExceptionRecord& record);
-std::string_view FaultMessage(const ExceptionRecord& record, FaultText& text);
+std::string_view FaultMessage(const ExceptionRecord& record, const platform::ModuleInfo* module,
+                              FaultText& text);
 
 // The record of a fault the platform caught.
 ExceptionRecord ToExceptionRecord(const platform::FaultRecord& fault);
