@@ -74,6 +74,9 @@ int TConsoleStream::TakeByteSlow() {
     return kEndOfInput;
   }
   fill_ = count;
+  // Where this read left the input's offset: the give-back at the end moves
+  // it only if it is still there.
+  if (fill_ > 0) readEnd_ = system_->Offset(handle_);
   if (fill_ == 0) {
     // The end stays: a 0x1A in the buffer answers every later take.
     buffer_[0] = kCtrlZ;
@@ -162,7 +165,7 @@ void TConsoleStream::CloseStream() {
   if (mode_ == TStreamMode::smInput) {
     // A 0x1A read from the input is given back with what follows it.
     const uint32_t unread = endMarked_ ? 0 : fill_ - position_;
-    if (unread > 0) system_->GiveBack(handle_, unread);
+    if (unread > 0) system_->GiveBack(handle_, readEnd_, unread);
     return;
   }
   WriteOutBuffer();

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
+#include "compiler.h"
 #include "error_layer/error_layer.h"
 #include "errors/error_kinds.h"
-#include "compiler.h"
 
 namespace vetsi {
 
@@ -29,10 +29,11 @@ std::string IoErrorMessage(int32_t code) {
   return std::string(IoErrorMessage(code, text));
 }
 
-void ConnectIoStatusToErrorLayer() {
-  ConnectIoStatus({[] { return IoStatus; }, &TakeIoStatus, &IoErrorMessage});
+void RaisePendingIoStatusAt(const void* raiseAddress) {
+  const int32_t code = TakeIoStatus();
+  RaiseIoError(code, IoErrorMessage(code), raiseAddress);
 }
 
-void RaisePendingIoStatus() { RaiseByReason(kReasonIoError, VETSI_RETURN_ADDRESS()); }
+void RaisePendingIoStatus() { RaisePendingIoStatusAt(VETSI_RETURN_ADDRESS()); }
 
 }  // namespace vetsi

@@ -1,15 +1,10 @@
 #include "dialogue/dialogue.h"
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
 #include "console/console_stream.h"
 #include "console/io_status.h"
 #include "console/read_real.h"
 #include "console/write_real.h"
 #include "error_layer/error_layer.h"
-#include "platform/codepage.h"
 #include "process/process.h"
 #include "vetsi/realtext.h"
 
@@ -24,23 +19,6 @@ double SecondValue = 0;
 // comparison is that of the extended unit, so a NaN raises EInvalidOp.
 double Larger(double first, double second) {
   return Extended::FromDouble(first) > Extended::FromDouble(second) ? first : second;
-}
-
-// The error layer holds its texts in the ANSI code page (a message may carry a
-// file name; on POSIX that code page is UTF-8).
-// Kind names and messages fit the buffer on the stack, so reporting an
-// exhausted memory needs no memory; only an outsized text takes some.
-void PutAnsi(TConsoleStream& stream, std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  constexpr size_t kStackUnits = 256;
-  if (text.size() <= kStackUnits) {
-    char16_t wide[kStackUnits];
-    stream.PutText({wide, platform::DecodeAnsi(bytes, text.size(), wide)});
-    return;
-  }
-  std::u16string wide(text.size(), u'\0');
-  wide.resize(platform::DecodeAnsi(bytes, text.size(), wide.data()));
-  stream.PutText(wide);
 }
 
 }  // namespace
@@ -81,9 +59,11 @@ void RunDialogue(platform::Platform& system) {
 
 void ReportError(const Exception& error) {
   // The report continues the current line: after the prompt, on the prompt's.
-  PutAnsi(ConsoleOut, error.KindName());
+  // The error layer holds its texts in the ANSI code page already (a message
+  // may carry a file name; on POSIX that code page is UTF-8).
+  ConsoleOut.PutAnsi(error.KindName());
   ConsoleOut.PutText(u": ");
-  PutAnsi(ConsoleOut, error.MessageText());
+  ConsoleOut.PutAnsi(error.MessageText());
   ConsoleOut.PutLineEnd();
   CheckIo();
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cfenv>
-#include <cstdlib>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "error_layer/address_text.h"
 #include "platform/codepage.h"
@@ -12,18 +12,12 @@
 namespace vetsi {
 namespace {
 
-IoStatusLinks ioStatus;
-ProcessLinks process;
+// Set by the one who installs the layer, the process's start-up or a test.
 bool layerPresent = false;
 // Made when the layer is installed, so that reporting an exhausted memory
 // needs none; raising one throws a copy that shares the message.
 std::unique_ptr<EOutOfMemory> outOfMemory;
 std::unique_ptr<EInvalidPointer> invalidPointer;
-
-[[noreturn]] void EndWithNumber(int32_t number, const void* address) {
-  if (process.endWithErrorNumber != nullptr) process.endWithErrorNumber(number, address);
-  std::abort();  // no process: the layer cannot have been removed
-}
 
 // The code in uppercase hexadecimal without leading zeros, in `digits`.
 std::string_view CodeText(uint32_t code, char (&digits)[8]) {
@@ -57,7 +51,8 @@ std::string_view Fill(std::string_view pattern, std::initializer_list<std::strin
   return {text.bytes, length};
 }
 
-std::string_view AccessViolationMessage(const ExceptionRecord& record, FaultText& text) {
+std::string_view AccessViolationMessage(const ExceptionRecord& record,
+                                        const platform::ModuleInfo* module, FaultText& text) {
   const std::string_view access = record.parameters[0] != 0 ? kAccessWrite : kAccessRead;
   char faultAddress[kAddressDigits];
   char dataAddress[kAddressDigits];
@@ -65,10 +60,9 @@ std::string_view AccessViolationMessage(const ExceptionRecord& record, FaultText
   WriteAddressDigits(record.parameters[1], dataAddress);
   const std::string_view fault(faultAddress, kAddressDigits);
   const std::string_view data(dataAddress, kAddressDigits);
-  platform::ModuleInfo module;
-  if (platform::FindModule(record.address, module)) {
+  if (module != nullptr) {
     // The name in the ANSI code page, no more of it than the text can hold.
-    const std::u16string_view wide = ModuleFileName(module.path, platform::kNameSeparators);
+    const std::u16string_view wide = ModuleFileName(module->path, platform::kNameSeparators);
     char name[sizeof text.bytes];
     const size_t units = std::min(wide.size(), sizeof name / platform::kMaxBytesPerUnit);
     const std::string_view encoded(name, platform::EncodeAnsi(wide.substr(0, units), name));
@@ -80,10 +74,6 @@ std::string_view AccessViolationMessage(const ExceptionRecord& record, FaultText
 }  // namespace
 
 void ResetFpu() { std::fesetenv(FE_DFL_ENV); }
-
-void ConnectIoStatus(const IoStatusLinks& links) { ioStatus = links; }
-
-void ConnectProcess(const ProcessLinks& links) { process = links; }
 
 void InstallErrorLayer() {
   outOfMemory = std::make_unique<EOutOfMemory>();
@@ -98,21 +88,17 @@ void RemoveErrorLayer() {
   layerPresent = false;
 }
 
-bool ErrorLayerPresent() { return layerPresent; }
-
 void RaiseByReason(ErrorReason reason, const void* raiseAddress) {
   reason &= 0x7F;
   const bool tableReason = reason >= kFirstTableReason && reason <= kLastTableReason;
   if (!layerPresent) {
     int32_t number = reason;
-    if (reason == kReasonIoError) {
-      number = ioStatus.pending != nullptr ? ioStatus.pending() : 0;
-    } else if (reason == kReasonExternalException) {
+    if (reason == kReasonExternalException) {
       number = kOtherFaultNumber;  // never raised by number; ended like an unknown fault
     } else if (reason <= kLastTableReason) {
       number = ReasonNumbers[reason];
     }
-    EndWithNumber(number, raiseAddress);
+    throw NumberedEnding{number, raiseAddress};
   }
   if (reason == kReasonOutOfMemory || reason == kReasonInvalidPointer) {
     TObject& kept = reason == kReasonOutOfMemory ? static_cast<TObject&>(*outOfMemory)
@@ -124,9 +110,16 @@ void RaiseByReason(ErrorReason reason, const void* raiseAddress) {
     const TExceptRec& row = ErrorKindRow(reason);
     RaiseKind(row.kind, std::string(row.message), raiseAddress);
   }
-  // Reason 0 and every reason beyond the table: the pending I/O status.
-  const int32_t code = ioStatus.take != nullptr ? ioStatus.take() : 0;
-  EInOutError error(ioStatus.message != nullptr ? ioStatus.message(code) : std::string(), code);
+  // Reason 0 and every reason beyond the table: an I/O error, of which the
+  // layer knows no code.
+  FaultText text;
+  RaiseIoError(0, std::string(Fill(KindInfo(ErrorKind::EInOutError).message, {"0"}, text)),
+               raiseAddress);
+}
+
+void RaiseIoError(int32_t code, std::string message, const void* raiseAddress) {
+  if (!layerPresent) throw NumberedEnding{code, raiseAddress};
+  EInOutError error(std::move(message), code);
   error.SetRaiseAddress(raiseAddress);
   error.Raise();
 }
@@ -135,10 +128,11 @@ ErrorKind FaultKind(const ExceptionRecord& record) {
   return ErrorKindRow(MapFault(record.code)).kind;
 }
 
-std::string_view FaultMessage(const ExceptionRecord& record, FaultText& text) {
+std::string_view FaultMessage(const ExceptionRecord& record, const platform::ModuleInfo* module,
+                              FaultText& text) {
   const ErrorReason reason = MapFault(record.code);
   const TExceptRec& row = ErrorKindRow(reason);
-  if (reason == kReasonAccessViolation) return AccessViolationMessage(record, text);
+  if (reason == kReasonAccessViolation) return AccessViolationMessage(record, module, text);
   if (reason == kReasonExternalException) {
     char digits[8];
     return Fill(row.message, {CodeText(record.code, digits)}, text);
@@ -148,8 +142,10 @@ std::string_view FaultMessage(const ExceptionRecord& record, FaultText& text) {
 
 std::unique_ptr<Exception> MakeFaultError(const ExceptionRecord& record) {
   FaultText text;
-  std::unique_ptr<Exception> error =
-      MakeError(FaultKind(record), std::string(FaultMessage(record, text)));
+  platform::ModuleInfo module;
+  const bool inModule = platform::FindModule(record.address, module);
+  std::unique_ptr<Exception> error = MakeError(
+      FaultKind(record), std::string(FaultMessage(record, inModule ? &module : nullptr, text)));
   if (auto* external = dynamic_cast<EExternal*>(error.get())) external->SetRecord(record);
   return error;
 }
@@ -168,8 +164,7 @@ void RaiseFault(const platform::FaultRecord& fault) {
   const ExceptionRecord record = ToExceptionRecord(fault);
   if (!layerPresent) {
     // No region catches without the layer: the fault goes on outwards.
-    if (process.unhandledFault != nullptr) process.unhandledFault(record);
-    std::abort();
+    throw NumberedEnding{FaultNumber(record.code), reinterpret_cast<const void*>(record.address)};
   }
   std::unique_ptr<Exception> error = MakeFaultError(record);
   error->Raise();

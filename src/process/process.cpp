@@ -8,9 +8,9 @@
 #include "console/io_status.h"
 #include "error_layer/address_text.h"
 #include "error_layer/error_layer.h"
+#include "last_resort_text.h"
 #include "platform/faults.h"
 #include "platform/platform.h"
-#include "last_resort_text.h"
 
 namespace vetsi {
 namespace {
@@ -40,11 +40,10 @@ IoMessageText ioMessage;
 //
 // Start-up (StartProgram), in this order. A failing step undoes the steps
 // before it (ShutDown), and its error goes on to the last resort.
-//   1. the error layer is connected to the endings and the I/O status
-//   2. the error layer is removed: from here every error ends numbered
-//   3. the handlers of last resort are put in place (terminate, faults)
-//   4. started: Nothing -> Streams      the streams reset, the process prepared
-//   5. started: Streams -> ErrorLayer   the error layer installed: errors are
+//   1. the error layer is removed: from here every error ends numbered
+//   2. the handlers of last resort are put in place (terminate, faults)
+//   3. started: Nothing -> Streams      the streams reset, the process prepared
+//   4. started: Streams -> ErrorLayer   the error layer installed: errors are
 //                                       objects; the dialogue runs
 //
 // The endings. `ending` only ever moves down this list: None, ReportingFault,
@@ -56,9 +55,12 @@ IoMessageText ioMessage;
 //                                             ShutDown; the exit
 //   None            an error left the         OutermostHandler: the last-resort
 //                   dialogue                  text, then EndProgram(1); without
-//                                             the layer EndWithErrorNumber(217).
-//                                             An error of the report takes its
-//                                             place and is reported in turn
+//                                             the layer EndWithErrorNumber(217);
+//                                             a NumberedEnding (raised without
+//                                             the layer) EndWithErrorNumber(its
+//                                             number). An error of the report
+//                                             takes its place and is reported
+//                                             in turn
 //   None            a fault no region takes   -> ReportingFault; reported as an
 //                                             error that left the dialogue,
 //                                             without the layer
@@ -142,11 +144,32 @@ void WritePendingText() {
   Exit();
 }
 
+// Where an address lies, as the last resort shows it: the module that holds
+// it and the offset into it; an address in no module is shown in the
+// program's, relative to where its code starts.
+struct Place {
+  platform::ModuleInfo module;
+  bool inModule;
+  uintptr_t shown;
+};
+
+Place Locate(const void* address) {
+  const auto raw = reinterpret_cast<uintptr_t>(address);
+  Place place;
+  place.inModule = platform::FindModule(raw, place.module);
+  if (place.inModule) {
+    place.shown = raw - place.module.base;
+  } else {
+    place.module = platform::ProgramModule();
+    place.shown = raw == 0 ? 0 : raw - kCodeOffset;
+  }
+  return place;
+}
+
 // The last-resort text for an error of `kind` with `message`, raised at
-// `address`, then EndProgram(1). Takes no memory and throws nothing, so that
-// it also serves a fault that left the allocator or the unwinder unusable.
-[[noreturn]] void ReportLastResort(std::string_view kind, std::string_view message,
-                                   const void* address) {
+// `place`, then EndProgram(1). Takes no memory and throws nothing, so that it
+// also serves a fault that left the allocator or the unwinder unusable.
+[[noreturn]] void ReportLastResort(std::string_view kind, std::string_view message, Place place) {
   // What standard output holds goes out before the report; a failure there is
   // the error reported instead, as if raised here. The failed write emptied
   // the buffer, so nothing more is pending after it.
@@ -154,37 +177,19 @@ void WritePendingText() {
   if (IoStatus != 0) {
     kind = KindInfo(ErrorKind::EInOutError).name;
     message = IoErrorMessage(TakeIoStatus(), ioMessage);
-    address = reinterpret_cast<const void*>(&ReportUnhandled);
+    place = Locate(reinterpret_cast<const void*>(&ReportUnhandled));
   }
-  const auto raw = reinterpret_cast<uintptr_t>(address);
-  platform::ModuleInfo module;
-  uintptr_t shown;
-  if (platform::FindModule(raw, module)) {
-    shown = raw - module.base;
-  } else {
-    module = platform::ProgramModule();
-    shown = raw == 0 ? 0 : raw - kCodeOffset;
-  }
-  BuildLastResortText(kind, ModuleFileName(module.path, platform::kDirectorySeparators), shown,
-                      message, lastResortText);
+  BuildLastResortText(kind, ModuleFileName(place.module.path, platform::kDirectorySeparators),
+                      place.shown, message, lastResortText);
   const size_t count = EncodeOem(lastResortText, lastResortBytes);
   WriteToStandard(platform::StdStream::Error, lastResortBytes, static_cast<uint32_t>(count));
   WriteToStandard(platform::StdStream::Error, "\r\n", 2);
   EndProgram(1);
 }
 
-// What the error layer needs from above it: the endings, and the I/O status
-// from which it makes an EInOutError.
-void ConnectErrorLayer() {
-  ConnectProcess({
-      &EndWithErrorNumber,
-      [](const ExceptionRecord& record) {
-        // A fault a guarded region passed on without the error layer.
-        EndWithErrorNumber(FaultNumber(record.code), reinterpret_cast<const void*>(record.address));
-      },
-  });
-  ConnectIoStatusToErrorLayer();
-}
+// Whether error objects can be made: start-up has installed the error layer
+// and the end has not yet removed it.
+bool ErrorObjectsAvailable() { return run.started == StartedUpTo::ErrorLayer; }
 
 void StartStreams() {
   ResetFpu();
@@ -203,11 +208,18 @@ void CloseStreams() {
   ConsoleErr.CloseStream();
 }
 
-// Undoes what start-up has done, the last first.
+// Undoes what start-up has done, the last first. Each step counts as undone
+// before it runs: an error inside it sees the state it leaves, and the ending
+// that follows does not run it again.
 void ShutDown() {
-  if (run.started == StartedUpTo::ErrorLayer) RemoveErrorLayer();
-  if (run.started != StartedUpTo::Nothing) CloseStreams();
-  run.started = StartedUpTo::Nothing;
+  if (run.started == StartedUpTo::ErrorLayer) {
+    run.started = StartedUpTo::Streams;
+    RemoveErrorLayer();
+  }
+  if (run.started == StartedUpTo::Streams) {
+    run.started = StartedUpTo::Nothing;
+    CloseStreams();
+  }
 }
 
 void RemoveOutermostHandler() {
@@ -234,8 +246,12 @@ void OnUnhandledFault(const platform::FaultRecord& fault) {
   const ExceptionRecord record = ToExceptionRecord(fault);
   const auto* address = reinterpret_cast<const void*>(record.address);
   if (!BeginFaultReport()) EndAtOnce(FaultNumber(record.code), address);
-  if (!ErrorLayerPresent()) EndWithErrorNumber(FaultNumber(record.code), address);
-  ReportLastResort(KindInfo(FaultKind(record)).name, FaultMessage(record, faultMessage), address);
+  if (!ErrorObjectsAvailable()) EndWithErrorNumber(FaultNumber(record.code), address);
+  // The fault's module, looked up once for its message and its place.
+  const Place place = Locate(address);
+  ReportLastResort(KindInfo(FaultKind(record)).name,
+                   FaultMessage(record, place.inModule ? &place.module : nullptr, faultMessage),
+                   place);
 }
 
 // Reports one error that reached the last resort; raises the error of the
@@ -246,9 +262,12 @@ void OnUnhandledFault(const platform::FaultRecord& fault) {
   const auto* here = reinterpret_cast<const void*>(&ReportOnce);
   try {
     std::rethrow_exception(error);
+  } catch (const NumberedEnding& ending) {
+    // Raised while the error layer was absent.
+    EndWithErrorNumber(ending.number, ending.address);
   } catch (const TObject& object) {
     const void* address = object.RaiseAddress() != nullptr ? object.RaiseAddress() : here;
-    if (!ErrorLayerPresent()) EndWithErrorNumber(kUnhandledErrorNumber, address);
+    if (!ErrorObjectsAvailable()) EndWithErrorNumber(kUnhandledErrorNumber, address);
     ReportUnhandled(object, address);
   } catch (const std::bad_alloc&) {
     // The memory service's failure is the kept EOutOfMemory (or, with the
@@ -261,13 +280,13 @@ void OnUnhandledFault(const platform::FaultRecord& fault) {
       std::string_view KindName() const override { return "TObject"; }
       void ThrowCopy() const override { throw *this; }
     } foreign;
-    if (!ErrorLayerPresent()) EndWithErrorNumber(kUnhandledErrorNumber, here);
+    if (!ErrorObjectsAvailable()) EndWithErrorNumber(kUnhandledErrorNumber, here);
     ReportUnhandled(foreign, here);
   }
 }
 
 void CheckStandardOutput(const void* address) {
-  if (IoStatus != 0) RaiseByReason(kReasonIoError, address);
+  if (IoStatus != 0) RaisePendingIoStatusAt(address);
 }
 
 }  // namespace
@@ -279,7 +298,6 @@ int32_t ProcessExitStatus(int32_t status, bool numbered) {
 
 void StartProgram(platform::Platform& system) {
   run = RunState{&system};
-  ConnectErrorLayer();
   // No error object can be made until start-up has installed the error layer:
   // a fault from here on, the installation of the fault handlers included,
   // ends with its number.
@@ -287,6 +305,10 @@ void StartProgram(platform::Platform& system) {
   // The handler of last resort, from here to the process's exit. (Installing
   // the fault handlers also reads the program's path, which its text names.)
   std::set_terminate(&OnTerminate);
+  // The one way up from below that is kept, set here once: a fault arrives
+  // in a signal handler (a vectored handler on Windows), which takes no
+  // arguments and which nothing calls, so the platform must be told whom to
+  // hand it to.
   platform::InstallFaultHandlers(&OnUnhandledFault);
   IoStatus = 0;
   try {
@@ -300,18 +322,13 @@ void StartProgram(platform::Platform& system) {
   }
 }
 
-void StartErrorLayerAlone() {
-  ConnectErrorLayer();
-  InstallErrorLayer();
-}
-
 void EndProgram(int32_t status) {
   run.status = status;
   if (run.pendingAddress != nullptr) {
     ConsoleOut.WriteOutBuffer();  // its status is not examined
     WritePendingText();
   }
-  if (status == 0 && run.ending != Ending::Numbered && ErrorLayerPresent()) {
+  if (status == 0 && run.ending != Ending::Numbered && ErrorObjectsAvailable()) {
     // A run that succeeded must not lose its output without a word: what
     // standard output still holds goes out now, and a refusal is an error
     // like any other that leaves the dialogue. Only a reader that has gone
@@ -350,7 +367,7 @@ void OutermostHandler(std::exception_ptr error) {
 void ReportUnhandled(const TObject& object, const void* address) {
   const auto* error = dynamic_cast<const Exception*>(&object);
   ReportLastResort(object.KindName(),
-                   error != nullptr ? std::string_view(error->MessageText()) : "", address);
+                   error != nullptr ? std::string_view(error->MessageText()) : "", Locate(address));
 }
 
 }  // namespace vetsi

@@ -98,8 +98,8 @@ TEST(Conformance, WritingGivesTheVectorsText) {
   for (const std::string& line : lines) {
     const WritingVector v = ParseWritingLine(line);
     const std::string ours = FormatReal(v.width, v.decimals, ParseHex(v.hex));
-    EXPECT_EQ(ours, v.expected) << "width " << v.width << ", decimals " << v.decimals
-                                << ", value " << v.hex;
+    EXPECT_EQ(ours, v.expected) << "width " << v.width << ", decimals " << v.decimals << ", value "
+                                << v.hex;
     if (ours != v.expected && ++failures == 10) FAIL() << "stopping after 10 differences";
   }
 }

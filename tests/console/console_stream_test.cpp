@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console/io_status.h"
+#include "error_layer/error_layer.h"
 #include "errors/error_kinds.h"
 #include "platform/memory_platform.h"
-#include "process/process.h"
 
 namespace vetsi {
 namespace {
@@ -111,16 +111,18 @@ TEST_F(StreamTest, SkipLineEndsAtLfCrLfOrTheEnd) {
 
 // At the end the bytes read but not taken are given back to the input; the
 // 0x1A that marks an end already met is none of them, a 0x1A of the input is.
+// Where the input's offset has moved since the last read, nothing goes back.
 TEST_F(StreamTest, ClosingInputGivesBackWhatWasNotTaken) {
   constexpr int kAll = -1;  // take until the end of input
   struct Case {
     std::deque<ReadAnswer> reads;
     int takes;
     uint32_t givenBack;
+    int64_t movedBy = 0;  // the offset moved by someone else before the end
   };
   const Case cases[] = {
       {{{"3 5\r\n\r\nline3\n"}}, 7, 6},
-      {{{"ab"}, {"cd"}}, 3, 1},  // only the bytes of the last read are held
+      {{{"ab"}, {"cd"}}, 3, 1},  // only the bytes of the last read are held, and its end
       {{{"a\x1A"
          "bc"}},
        kAll,
@@ -130,6 +132,7 @@ TEST_F(StreamTest, ClosingInputGivesBackWhatWasNotTaken) {
       {{}, kAll, 0},
       {{{"", 5}}, 1, 0},  // a refused read holds nothing
       {{{"abc"}}, 0, 0},  // never opened
+      {{{"ab"}}, 1, 0, 35},
   };
   for (const Case& c : cases) {
     ConsoleIn.Reset(system);
@@ -137,6 +140,7 @@ TEST_F(StreamTest, ClosingInputGivesBackWhatWasNotTaken) {
     system.in().givenBack = 0;
     if (c.takes == kAll) TakeAll();
     for (int i = 0; i < c.takes; ++i) ConsoleIn.TakeByte();
+    system.in().offset += c.movedBy;
     ConsoleIn.CloseStream();
     EXPECT_EQ(system.in().givenBack, c.givenBack) << "case " << (&c - cases);
   }
@@ -260,7 +264,7 @@ TEST_F(StreamTest, TextGoesOutInUtf8) {
 }
 
 TEST(CheckIo, RaisesThePendingCodeWithItsMessage) {
-  StartErrorLayerAlone();
+  InstallErrorLayer();
   struct Case {
     int32_t code;
     const char* message;

@@ -8,11 +8,13 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -235,6 +237,53 @@ TEST(InputLeftForTheNextReader, TheScriptsNextCommandReadsOn) {
     EXPECT_EQ(Finish(pid), 0) << c.input;
     unlink(path.c_str());
   }
+}
+
+// Standard input and output on one open file (`<>rw >&0`): the output moves
+// the offset they share, which is then no longer the program's to move back.
+// The next writer starts after the output instead of over it.
+TEST(InputLeftForTheNextReader, OutputOnTheSameOpenFileIsKept) {
+  const std::string input = "3 5\r\n\r\nline3\nline4\n";
+  const std::string path = TempFile(input);
+  Fd both(open(path.c_str(), O_RDWR | O_CLOEXEC));
+  const pid_t pid = vetsi::testing::Start(
+      {{"/bin/sh", "-c", "{ \"$0\"; echo NEXT; }", kProgram}, both.fd, both.fd, -1});
+  EXPECT_EQ(Finish(pid), 0);
+  EXPECT_EQ(FileContent(path), input + kFive + "NEXT\n");
+  unlink(path.c_str());
+}
+
+// Whether `pid` is inside a write: from its system call as the kernel shows it.
+bool IsWriting(pid_t pid) {
+  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return call >> number && number == SYS_write;
+}
+
+// Another process moves the input's offset while the program runs: here after
+// the program's read, while its output waits for a full pipe to be drained.
+// The offset stays where the other process put it.
+TEST(InputLeftForTheNextReader, AnOffsetMovedByAnotherProcessStays) {
+  const std::string input = "3 5\r\n\r\nline3\nline4\n";
+  const std::string path = TempFile(input);
+  Fd in(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd reader, out;
+  MakePipe(reader, out);
+  fcntl(out.fd, F_SETFL, O_NONBLOCK);
+  size_t filled = 0;
+  while (write(out.fd, "f", 1) == 1) ++filled;
+  fcntl(out.fd, F_SETFL, 0);
+  const pid_t pid = Spawn(in.fd, out.fd, -1);
+  out.Close();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!IsWriting(pid) && std::chrono::steady_clock::now() < deadline) usleep(1000);
+  ASSERT_TRUE(IsWriting(pid)) << "the program never waited in its write";
+  constexpr off_t kMovedTo = 17;  // past the 12 bytes the program would give back
+  lseek(in.fd, kMovedTo, SEEK_SET);
+  EXPECT_EQ(ReadAll(reader.fd), std::string(filled, 'f') + kFive);
+  EXPECT_EQ(Finish(pid), 0);
+  EXPECT_EQ(lseek(in.fd, 0, SEEK_CUR), kMovedTo);
+  unlink(path.c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -28,44 +28,15 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace vetsi {
 namespace {
 
-// Stand-ins for the process around the layer. The numbered ending and the
-// last resort must not return; here they throw what they were given.
-struct NumberedEnding {
-  int32_t number;
-  const void* address;
-};
-struct LastResort {
-  ExceptionRecord record;
-};
-int32_t ioStatus = 0;
 // This test's own file name, as the messages name it.
 const std::string kModule = std::string("error_layer_test") + VETSI_EXE_SUFFIX;
-
-const IoStatusLinks kTestIoStatus = {
-    [] { return ioStatus; },
-    [] {
-      const int32_t code = ioStatus;
-      ioStatus = 0;
-      return code;
-    },
-    [](int32_t code) { return "I/O error " + std::to_string(code); },
-};
-const ProcessLinks kTestProcess = {
-    [](int32_t number, const void* address) {
-      throw NumberedEnding{number, address};
-    },
-    [](const ExceptionRecord& record) { throw LastResort{record}; },
-};
 
 class ErrorLayer : public ::testing::Test {
  protected:
   void SetUp() override {
-    ConnectIoStatus(kTestIoStatus);
-    ConnectProcess(kTestProcess);
     InstallErrorLayer();
     platform::InstallFaultHandlers(
         [](const platform::FaultRecord&) { std::abort(); });  // every fault here is guarded
-    ioStatus = 0;
   }
   void TearDown() override {
     platform::RemoveFaultHandlers();
@@ -104,19 +75,40 @@ TEST_F(ErrorLayer, ReasonsRaiseTheirRowsKindAndMessage) {
   }
 }
 
-TEST_F(ErrorLayer, ReasonZeroAndBeyondTheTableRaiseThePendingIoError) {
+// The layer knows no I/O status: these reasons are an I/O error with none.
+TEST_F(ErrorLayer, ReasonZeroAndBeyondTheTableRaiseAnIoErrorOfCodeZero) {
   for (int reason : {0, 27, 127}) {
-    ioStatus = 105;
     try {
       RaiseByReason(static_cast<ErrorReason>(reason), nullptr);
     } catch (const EInOutError& e) {
-      EXPECT_EQ(e.StatusCode(), 105);
-      EXPECT_EQ(e.MessageText(), "I/O error 105");
-      EXPECT_EQ(ioStatus, 0) << "the status is taken";
+      EXPECT_EQ(e.StatusCode(), 0);
+      EXPECT_EQ(e.MessageText(), "I/O error 0");
       continue;
     }
     ADD_FAILURE() << "reason " << reason;
   }
+}
+
+// The console's I/O error: its code and its message as they are given; without
+// the layer the code is the number the process ends with.
+TEST_F(ErrorLayer, AnIoErrorCarriesItsCodeAndMessage) {
+  int marker = 0;
+  try {
+    RaiseIoError(105, "I/O error 105", &marker);
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.StatusCode(), 105);
+    EXPECT_EQ(e.MessageText(), "I/O error 105");
+    EXPECT_EQ(e.RaiseAddress(), &marker);
+  }
+  RemoveErrorLayer();
+  try {
+    RaiseIoError(1117, "", &marker);
+  } catch (const NumberedEnding& ending) {
+    EXPECT_EQ(ending.number, 1117);
+    EXPECT_EQ(ending.address, &marker);
+    return;
+  }
+  ADD_FAILURE() << "no numbered ending";
 }
 
 TEST_F(ErrorLayer, TheMemoryErrorsAreTheObjectsMadeAtInstallation) {
@@ -158,9 +150,8 @@ TEST_F(ErrorLayer, WithoutTheLayerReasonsEndWithTheirNumber) {
     int reason;
     int32_t number;
   };
-  ioStatus = 1117;
-  for (Case c : {Case{0, 1117}, Case{1, 203}, Case{2, 204}, Case{7, 200}, Case{13, 217},
-                 Case{22, 255}, Case{26, 236}, Case{100, 100}, Case{128 + 5, 215}}) {
+  for (Case c : {Case{0, 0}, Case{1, 203}, Case{2, 204}, Case{7, 200}, Case{13, 217}, Case{22, 255},
+                 Case{26, 236}, Case{100, 100}, Case{128 + 5, 215}}) {
     int marker = 0;
     try {
       RaiseByReason(static_cast<ErrorReason>(c.reason), &marker);
@@ -171,7 +162,6 @@ TEST_F(ErrorLayer, WithoutTheLayerReasonsEndWithTheirNumber) {
     }
     ADD_FAILURE() << c.reason;
   }
-  EXPECT_EQ(ioStatus, 1117) << "the status stays pending";
 }
 
 TEST_F(ErrorLayer, AccessViolationNamesTheModuleAndTheAccess) {
@@ -267,12 +257,12 @@ TEST_F(ErrorLayer, AnExhaustedStackInAGuardedRegion) {
   EXPECT_EQ(FaultOf(&ExhaustStack), "EStackOverflow: Stack overflow");
 }
 
-TEST_F(ErrorLayer, WithoutTheLayerAFaultGoesToTheLastResort) {
+TEST_F(ErrorLayer, WithoutTheLayerAFaultEndsWithItsNumber) {
   RemoveErrorLayer();
   try {
     GuardedRegion(&WriteLowAddress);
-  } catch (const LastResort& last) {
-    EXPECT_EQ(last.record.code, 0xC0000005u);
+  } catch (const NumberedEnding& ending) {
+    EXPECT_EQ(ending.number, 216);
     return;
   }
   ADD_FAILURE();

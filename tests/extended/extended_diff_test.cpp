@@ -75,10 +75,14 @@ enum class Fault { kNone, kOverflow, kZeroDivide, kInvalid };
 
 const char* FaultName(Fault fault) {
   switch (fault) {
-    case Fault::kNone: return "none";
-    case Fault::kOverflow: return "EOverflow";
-    case Fault::kZeroDivide: return "EZeroDivide";
-    case Fault::kInvalid: return "EInvalidOp";
+    case Fault::kNone:
+      return "none";
+    case Fault::kOverflow:
+      return "EOverflow";
+    case Fault::kZeroDivide:
+      return "EZeroDivide";
+    case Fault::kInvalid:
+      return "EInvalidOp";
   }
   return "?";
 }
@@ -204,12 +208,12 @@ class Tally {
 // ---- Operands ----
 
 std::vector<uint64_t> SignificandPatterns() {
-  std::vector<uint64_t> patterns = {kTop, kTop | 1, ~uint64_t{0}, ~uint64_t{1},
-                                    0xAAAAAAAAAAAAAAAAu, 0xCCCCCCCCCCCCCCCDu};
+  std::vector<uint64_t> patterns = {
+      kTop, kTop | 1, ~uint64_t{0}, ~uint64_t{1}, 0xAAAAAAAAAAAAAAAAu, 0xCCCCCCCCCCCCCCCDu};
   for (int k : {0, 1, 11, 31, 52, 62}) {
-    patterns.push_back(kTop | (uint64_t{1} << k));     // a single bit below the integer bit
-    patterns.push_back(~uint64_t{0} << k);               // a run of ones from the top
-    patterns.push_back(~(uint64_t{1} << k));             // all ones less one bit
+    patterns.push_back(kTop | (uint64_t{1} << k));  // a single bit below the integer bit
+    patterns.push_back(~uint64_t{0} << k);          // a run of ones from the top
+    patterns.push_back(~(uint64_t{1} << k));        // all ones less one bit
   }
   return patterns;
 }
@@ -223,21 +227,23 @@ std::vector<Extended> BoundaryOperands() {
                                 0x403E, 0x403F, 0x5FFE, 0x5FFF, 0x6000, 0x7FFD, 0x7FFE};
   std::vector<Extended> operands;
   for (uint64_t significand : SignificandPatterns()) {
-    for (uint16_t exponent : exponents) operands.push_back(Extended::FromBits(exponent, significand));
+    for (uint16_t exponent : exponents)
+      operands.push_back(Extended::FromBits(exponent, significand));
     operands.push_back(Extended::FromBits(0, significand >> 1));   // subnormal
     operands.push_back(Extended::FromBits(0, significand >> 40));  // deep subnormal
   }
   const Extended specials[] = {
-      Extended::FromBits(0, 0),                     Extended::FromBits(0, 1),
-      Extended::FromBits(0x7FFF, kTop),             // infinity
+      Extended::FromBits(0, 0),
+      Extended::FromBits(0, 1),
+      Extended::FromBits(0x7FFF, kTop),                 // infinity
       Extended::FromBits(0x7FFF, 0xC000000000000000u),  // quiet NaN, the unit's default
       Extended::FromBits(0x7FFF, 0xC000000000000001u),  // quiet NaN with a payload
       Extended::FromBits(0x7FFF, 0x8000000000000001u),  // signalling NaN
-      Extended::FromBits(0, kTop),                  // pseudo-denormals
+      Extended::FromBits(0, kTop),                      // pseudo-denormals
       Extended::FromBits(0, ~uint64_t{0}),
       Extended::FromBits(0x3FFF, 0x4000000000000000u),  // an unnormal
-      Extended::FromBits(0x3FFF, 0),                // a pseudo-zero
-      Extended::FromBits(0x7FFF, 0),                // pseudo-infinity
+      Extended::FromBits(0x3FFF, 0),                    // a pseudo-zero
+      Extended::FromBits(0x7FFF, 0),                    // pseudo-infinity
       Extended::FromBits(0x7FFF, 0x4000000000000001u),  // pseudo-NaN
   };
   operands.insert(operands.end(), std::begin(specials), std::end(specials));
@@ -271,12 +277,18 @@ class RandomOperands {
     const uint64_t r = rng_();
     const int offset = static_cast<int>((r >> 8) % 140) - 70;
     switch (r & 7) {
-      case 0: return static_cast<uint16_t>(1 + (r >> 16) % 0x7FFE);
-      case 1: return static_cast<uint16_t>(1 + (r >> 16) % 70);
-      case 2: return static_cast<uint16_t>(0x7FFE - (r >> 16) % 70);
-      case 3: return static_cast<uint16_t>(0x2000 + offset);
-      case 4: return static_cast<uint16_t>(0x6000 + offset);
-      default: return static_cast<uint16_t>(0x3FFF + offset);
+      case 0:
+        return static_cast<uint16_t>(1 + (r >> 16) % 0x7FFE);
+      case 1:
+        return static_cast<uint16_t>(1 + (r >> 16) % 70);
+      case 2:
+        return static_cast<uint16_t>(0x7FFE - (r >> 16) % 70);
+      case 3:
+        return static_cast<uint16_t>(0x2000 + offset);
+      case 4:
+        return static_cast<uint16_t>(0x6000 + offset);
+      default:
+        return static_cast<uint16_t>(0x3FFF + offset);
     }
   }
 
@@ -297,10 +309,16 @@ class RandomOperands {
     const uint64_t r = rng_();
     const int offset = static_cast<int>((r >> 8) % 141) - 70;
     switch (r & 7) {
-      case 0: return offset;
-      case 1: return 0x7FFE + BorderOffset(r >> 8);
-      case 2: case 3: case 4: return 0x3FFF + offset;
-      default: return static_cast<int>(1 + (r >> 16) % 0x7FFE);
+      case 0:
+        return offset;
+      case 1:
+        return 0x7FFE + BorderOffset(r >> 8);
+      case 2:
+      case 3:
+      case 4:
+        return 0x3FFF + offset;
+      default:
+        return static_cast<int>(1 + (r >> 16) % 0x7FFE);
     }
   }
 
@@ -319,8 +337,12 @@ class RandomOperands {
         if (r & 8) return Operand();
         exponent = ea + static_cast<int>((r >> 4) % 141) - 70;
         break;
-      case Pairing::kProduct: exponent = TargetExponent() - ea + 0x3FFE; break;
-      case Pairing::kQuotient: exponent = ea - TargetExponent() + 0x3FFF; break;
+      case Pairing::kProduct:
+        exponent = TargetExponent() - ea + 0x3FFE;
+        break;
+      case Pairing::kQuotient:
+        exponent = ea - TargetExponent() + 0x3FFF;
+        break;
     }
     if (exponent < 1 || exponent > 0x7FFE) return Operand();
     const uint16_t sign = (r >> 16) & 1 ? uint16_t{0x8000} : uint16_t{0};

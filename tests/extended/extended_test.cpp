@@ -27,16 +27,16 @@ TEST(ExtendedFromDouble, KeepsEveryKind) {
     uint64_t significand;
   };
   const Case cases[] = {
-      {0x0000000000000000u, 0x0000, 0},                      // +0
-      {0x8000000000000000u, 0x8000, 0},                      // -0
-      {0x3FF0000000000000u, 0x3FFF, kTop},                   // 1
-      {0x0000000000000001u, 0x3BCD, kTop},                   // 2^-1074, now normal
-      {0x800FFFFFFFFFFFFFu, 0xBC00, 0xFFFFFFFFFFFFF000u},    // largest subnormal
-      {0x7FEFFFFFFFFFFFFFu, 0x43FE, 0xFFFFFFFFFFFFF800u},    // largest double
-      {0xFFF0000000000000u, 0xFFFF, kTop},                   // -infinity
-      {0x7FF8000000000000u, 0x7FFF, 0xC000000000000000u},    // quiet NaN
-      {0x7FF0000000000001u, 0x7FFF, 0x8000000000000800u},    // signalling NaN stays one
-      {0xFFF4000000000000u, 0xFFFF, 0xA000000000000000u},    // signalling, payload on top
+      {0x0000000000000000u, 0x0000, 0},                    // +0
+      {0x8000000000000000u, 0x8000, 0},                    // -0
+      {0x3FF0000000000000u, 0x3FFF, kTop},                 // 1
+      {0x0000000000000001u, 0x3BCD, kTop},                 // 2^-1074, now normal
+      {0x800FFFFFFFFFFFFFu, 0xBC00, 0xFFFFFFFFFFFFF000u},  // largest subnormal
+      {0x7FEFFFFFFFFFFFFFu, 0x43FE, 0xFFFFFFFFFFFFF800u},  // largest double
+      {0xFFF0000000000000u, 0xFFFF, kTop},                 // -infinity
+      {0x7FF8000000000000u, 0x7FFF, 0xC000000000000000u},  // quiet NaN
+      {0x7FF0000000000001u, 0x7FFF, 0x8000000000000800u},  // signalling NaN stays one
+      {0xFFF4000000000000u, 0xFFFF, 0xA000000000000000u},  // signalling, payload on top
   };
   for (const Case& c : cases) {
     const Extended x = Extended::FromDouble(std::bit_cast<double>(c.doubleBits));
@@ -81,10 +81,9 @@ TEST(ExtendedToDouble, RoundsAtTheBounds) {
 
 TEST(ExtendedToDouble, FaultsFromTheBoundUp) {
   const Extended tooLarge[] = {
-      Bits(0x43FE, 0xFFFFFFFFFFFFFC00u),   // 2^1024 - 2^970 exactly
-      Bits(0xC3FE, 0xFFFFFFFFFFFFFC00u),
-      Bits(0x43FF, kTop),                  // 2^1024
-      Bits(0x7FFE, 0xFFFFFFFFFFFFFFFFu),   // the largest extended value
+      Bits(0x43FE, 0xFFFFFFFFFFFFFC00u),                      // 2^1024 - 2^970 exactly
+      Bits(0xC3FE, 0xFFFFFFFFFFFFFC00u), Bits(0x43FF, kTop),  // 2^1024
+      Bits(0x7FFE, 0xFFFFFFFFFFFFFFFFu),                      // the largest extended value
   };
   for (Extended x : tooLarge) EXPECT_THROW((void)x.ToDouble(), EOverflow) << std::hex << x.SignExponent();
   // A signalling NaN faults as it would in the unit's store.

@@ -9,6 +9,8 @@ set(cases
   "src/error_layer error_layer.cpp console/io_status.h"
   # Sideways: the platform uses no other module.
   "src/platform resume_rule.cpp errors/error_kinds.h"
+  # Into the platform: its system's folder is its own.
+  "src/dialogue dialogue.cpp posix_platform.h"
   # Across the line: the library uses nothing of the program's, and the
   # program nothing of the library's private folders.
   "src extended/extended.cpp process/process.h"

@@ -35,6 +35,7 @@ int32_t MemoryPlatform::Read(platform::Handle handle, uint8_t* buffer, uint32_t 
   }
   count = static_cast<uint32_t>(std::min<size_t>(size, answer.bytes.size()));
   std::memcpy(buffer, answer.bytes.data(), count);
+  device.offset += count;
   trace.push_back(name + ": " + answer.bytes.substr(0, count));
   answer.bytes.erase(0, count);
   if (answer.bytes.empty()) device.reads.pop_front();
@@ -63,8 +64,13 @@ int32_t MemoryPlatform::Write(platform::Handle handle, const uint8_t* bytes, uin
   return error;
 }
 
-void MemoryPlatform::GiveBack(platform::Handle handle, uint32_t count) {
-  devices_[handle].givenBack += count;
+int64_t MemoryPlatform::Offset(platform::Handle handle) { return devices_[handle].offset; }
+
+void MemoryPlatform::GiveBack(platform::Handle handle, int64_t readEnd, uint32_t count) {
+  MemoryDevice& device = devices_[handle];
+  if (device.offset != readEnd) return;
+  device.offset -= count;
+  device.givenBack += count;
 }
 
 void MemoryPlatform::Close(platform::Handle handle) { ++devices_[handle].closes; }

@@ -28,7 +28,9 @@ struct MemoryDevice {
   bool abandonNextWrite = false;
   std::string written;              // every byte accepted
   std::vector<uint32_t> readSizes;  // the size of every read asked for
-  uint32_t givenBack = 0;           // bytes given back for the next reader
+  // The offset: the bytes handed out by reads, or where a test moved it.
+  int64_t offset = 0;
+  uint32_t givenBack = 0;  // bytes given back for the next reader
   int handleRequests = 0;
   int closes = 0;
 };
@@ -60,7 +62,8 @@ class MemoryPlatform final : public platform::Platform {
   platform::DeviceType DeviceTypeOf(platform::Handle handle) override;
   int32_t Read(platform::Handle handle, uint8_t* buffer, uint32_t size, uint32_t& count) override;
   int32_t Write(platform::Handle handle, const uint8_t* bytes, uint32_t count) override;
-  void GiveBack(platform::Handle handle, uint32_t count) override;
+  int64_t Offset(platform::Handle handle) override;
+  void GiveBack(platform::Handle handle, int64_t readEnd, uint32_t count) override;
   void Close(platform::Handle handle) override;
   [[noreturn]] void ExitProcess(int32_t status) override;
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "posix_platform.h"
 #include "platform/test_fds.h"
+#include "posix_platform.h"
 
 namespace vetsi::platform {
 namespace {
@@ -32,6 +32,8 @@ std::atomic<int> pollCalls{0};
 std::atomic<int> readsInterrupted{0};
 // read: the next call claims this many bytes more than it was asked for.
 std::atomic<size_t> readExcess{0};
+// fstat: this descriptor is shown as a block device (-1: none is).
+std::atomic<int> blockDevice{-1};
 // Where a failing poll's caller would wait for ever, this descriptor is given
 // a byte after a few calls, so that a test fails instead of hanging.
 std::atomic<int> pollRescue{-1};
@@ -62,11 +64,20 @@ int Poll(pollfd* fds, nfds_t count, int timeout) {
   return ::poll(fds, count, timeout);
 }
 
+int Fstat(int fd, struct stat* info) {
+  const int result = ::fstat(fd, info);
+  if (result == 0 && fd == blockDevice) {
+    info->st_mode = (info->st_mode & ~static_cast<mode_t>(S_IFMT)) | S_IFBLK;
+  }
+  return result;
+}
+
 constexpr SystemCalls kInjecting = [] {
   SystemCalls calls = kSystemCalls;
   calls.read = &Read;
   calls.write = &Write;
   calls.poll = &Poll;
+  calls.fstat = &Fstat;
   return calls;
 }();
 
@@ -107,6 +118,22 @@ TEST(PosixInjection, FailedWritesAnswerWithTheOriginalCodes) {
     writeError = c.error;
     EXPECT_EQ(injecting.Write(pipe.write.fd, &byte, 1), c.code) << c.why;
   }
+}
+
+// A block device is a disk as DeviceTypeOf sees it, and is given back to
+// under the same rule as a file (here a file the system call shows as one).
+TEST(PosixInjection, ABlockDeviceTakesBytesBackAsAFileDoes) {
+  const std::string file = testing::TempFile("0123456789");
+  testing::Fd disk(open(file.c_str(), O_RDONLY));
+  blockDevice = disk.fd;
+  uint8_t buffer[8];
+  uint32_t count = 0;
+  ASSERT_EQ(injecting.Read(disk.fd, buffer, sizeof buffer, count), 0);
+  EXPECT_EQ(injecting.DeviceTypeOf(disk.fd), DeviceType::Disk);
+  injecting.GiveBack(disk.fd, injecting.Offset(disk.fd), 3);
+  blockDevice = -1;
+  EXPECT_EQ(lseek(disk.fd, 0, SEEK_CUR), 5);
+  unlink(file.c_str());
 }
 
 // So would a read's: the reader would take bytes past its buffer.

@@ -123,20 +123,31 @@ TEST_F(PosixPlatformTest, NonBlockingPipesWaitAndWritesGoOutWhole) {
   EXPECT_TRUE(received == sent);
 }
 
-// Bytes read but not consumed go back to a regular file, for its next reader;
-// a pipe cannot take them back and keeps its place.
+// Bytes read but not consumed go back to a regular file, for its next reader,
+// while its offset is where the read left it; an offset moved since (by a
+// write on the same open file, or another process) stays. A pipe cannot take
+// bytes back and keeps its place.
 TEST_F(PosixPlatformTest, GivenBackBytesAreReadAgainFromAFileOnly) {
   const std::string file = TempFile("0123456789");
-  Fd regular(open(file.c_str(), O_RDONLY));
+  Fd regular(open(file.c_str(), O_RDWR));
   uint8_t buffer[16];
   uint32_t count = 0;
   ASSERT_EQ(system.Read(regular.fd, buffer, 8, count), 0);
-  system.GiveBack(regular.fd, 3);
+  const int64_t readEnd = system.Offset(regular.fd);
+  EXPECT_EQ(readEnd, 8);
+  system.GiveBack(regular.fd, readEnd, 3);
   EXPECT_EQ(lseek(regular.fd, 0, SEEK_CUR), 5);
+  ASSERT_EQ(system.Read(regular.fd, buffer, 3, count), 0);
+  const int64_t secondEnd = system.Offset(regular.fd);
+  ASSERT_EQ(system.Write(regular.fd, reinterpret_cast<const uint8_t*>("!"), 1), 0);
+  system.GiveBack(regular.fd, secondEnd, 3);
+  EXPECT_EQ(lseek(regular.fd, 0, SEEK_CUR), 9);
+  EXPECT_EQ(testing::FileContent(file), "01234567!9");
   Pipe pipe;
   ASSERT_EQ(write(pipe.write.fd, "abcd", 4), 4);
   ASSERT_EQ(system.Read(pipe.read.fd, buffer, 2, count), 0);
-  system.GiveBack(pipe.read.fd, 2);
+  EXPECT_EQ(system.Offset(pipe.read.fd), kNoOffset);
+  system.GiveBack(pipe.read.fd, 2, 2);
   ASSERT_EQ(system.Read(pipe.read.fd, buffer, sizeof buffer, count), 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), count), "cd");
   unlink(file.c_str());

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_stream.h"
 #include "console/io_status.h"
 #include "dialogue/dialogue.h"
 #include "error_layer/error_layer.h"
@@ -61,12 +62,17 @@ VETSI_REAL_FAULT void CallNull() {
   none();
 }
 
-// The system, but its n-th write faults for real once it has handed over its
-// bytes: a fault at a chosen step of the program's end.
-class FaultingWrites final : public vetsi::platform::Platform {
+void Fault(std::string_view name);
+
+// The system, with faults at chosen steps of the program's end: its n-th
+// write faults for real once it has handed over its bytes (0: none does); the
+// give-back of unread input, which the end makes once it has removed the
+// error layer, raises the fault named by FaultInGiveBack.
+class FaultingSystem final : public vetsi::platform::Platform {
  public:
   using Handle = vetsi::platform::Handle;
-  explicit FaultingWrites(int n) : left_(n) {}
+  explicit FaultingSystem(int n) : left_(n) {}
+  void FaultInGiveBack(std::string_view fault) { giveBackFault_ = fault; }
   void PrepareProcess() override { system_.PrepareProcess(); }
   int32_t StandardHandle(vetsi::platform::StdStream which, Handle& handle) override {
     return system_.StandardHandle(which, handle);
@@ -82,7 +88,11 @@ class FaultingWrites final : public vetsi::platform::Platform {
     if (--left_ == 0) WriteLowAddress();
     return result;
   }
-  void GiveBack(Handle handle, uint32_t count) override { system_.GiveBack(handle, count); }
+  int64_t Offset(Handle handle) override { return system_.Offset(handle); }
+  void GiveBack(Handle handle, int64_t readEnd, uint32_t count) override {
+    Fault(giveBackFault_);
+    system_.GiveBack(handle, readEnd, count);
+  }
   void Close(Handle handle) override { system_.Close(handle); }
   [[noreturn]] void ExitProcess(int32_t status) override {
     system_.ExitProcess(status);
@@ -92,9 +102,10 @@ class FaultingWrites final : public vetsi::platform::Platform {
  private:
   vetsi::platform::Platform& system_ = vetsi::platform::RealSystem();
   int left_;
+  std::string_view giveBackFault_;
 };
 
-// The system the probe's run is handed: the real one, or FaultingWrites over
+// The system the probe's run is handed: the real one, or FaultingSystem over
 // it. Chosen once, before the run starts.
 vetsi::platform::Platform* probeSystem = &vetsi::platform::RealSystem();
 
@@ -146,7 +157,9 @@ void vetsi::testing::RunTheProgram() {
 
 // fault_probe guarded <fault>     the fault inside the dialogue's kind of region
 // fault_probe unguarded <fault>   the fault after start-up, outside every region
-// fault_probe no-layer <fault>    the same with the error layer removed
+// fault_probe no-layer <fault>    the fault at the end, once the error layer
+//                                 is removed (in the give-back of the input,
+//                                 of which it reads one byte)
 // fault_probe start oom           an allocation of the start-up fails
 // fault_probe dialogue -          the program as main.cpp runs it
 // and the modes of the system (fault_probe_modes.h). A third argument n makes
@@ -154,17 +167,19 @@ void vetsi::testing::RunTheProgram() {
 int main(int argc, char** argv) {
   const std::string_view where = argc > 1 ? argv[1] : "";
   const std::string_view fault = argc > 2 ? argv[2] : "";
-  if (argc > 3) {
-    static FaultingWrites faulting(std::stoi(argv[3]));
-    probeSystem = &faulting;
-  }
+  static FaultingSystem faulting(argc > 3 ? std::stoi(argv[3]) : 0);
+  if (argc > 3 || where == "no-layer") probeSystem = &faulting;
   vetsi::testing::SystemMode(where, fault);
   if (where == "dialogue") vetsi::testing::RunTheProgram();
   try {
     if (where == "start") failing = Failing::Next;
     vetsi::StartProgram(*probeSystem);
-    if (where == "no-layer") vetsi::RemoveErrorLayer();
-    if (where == "unguarded" || where == "no-layer" || vetsi::testing::FaultsUnguarded(where)) {
+    if (where == "no-layer") {
+      faulting.FaultInGiveBack(fault);
+      vetsi::ConsoleIn.TakeByte();
+      vetsi::EndProgram(0);
+    }
+    if (where == "unguarded" || vetsi::testing::FaultsUnguarded(where)) {
       Fault(fault);
     }
     try {

@@ -325,7 +325,7 @@ TEST(Faults, InjectedDuringStartUpAndInsideTheEndings) {
        runtime216 + "\r\n",
        "Exception EAccessViolation [^\r\n]*\r\n[^\r\n]*\r\n",
        216},
-      {"write:signal=SIGSEGV:when=1", {kProbe, "no-layer", "segv"}, "", runtime216, "", 216},
+      {"write:signal=SIGSEGV:when=1", {kProbe, "no-layer", "segv"}, "xy", runtime216, "", 216},
       {"write:signal=SIGSEGV:when=2",
        {kProgram},
        "abc 1e400\r\n",
@@ -378,9 +378,9 @@ TEST(Faults, ARealFaultAtEachStepOfTheEndings) {
        216},
       {"unguarded", "segv", "2", "", runtime216 + "\r\n", kProbeAccessViolation, 216},
       // The numbered ending: its text once, its number.
-      {"no-layer", "segv", "1", "", runtime216, "", 216},
-      {"no-layer", "segv", "2", "", runtime216 + "\r\n", "", 216},
-      {"no-layer", "intdiv", "1", "", "Runtime error 200 at " + kHex8, "", 200},
+      {"no-layer", "segv", "1", "xy", runtime216, "", 216},
+      {"no-layer", "segv", "2", "xy", runtime216 + "\r\n", "", 216},
+      {"no-layer", "intdiv", "1", "xy", "Runtime error 200 at " + kHex8, "", 200},
   };
   for (const Case& c : cases) {
     const Outcome run = RunProgram({kProbe, c.where, c.fault, c.write}, c.input);
@@ -480,7 +480,8 @@ TEST(Faults, WithoutTheLayerANumberedEnding) {
        {Case{"no-layer", "intdiv", 200}, Case{"no-layer", "segv", 216},
         Case{"no-layer", "oom", 203}, Case{"start", "oom", 203}, Case{"no-layer", "foreign", 217},
         Case{"no-layer", "null-call", 216, false}}) {
-    const Outcome run = RunProgram({kProbe, c.where, c.fault}, "");
+    // The no-layer probe reads one byte, and faults in the give-back of the other.
+    const Outcome run = RunProgram({kProbe, c.where, c.fault}, "xy");
     const std::string text = "Runtime error " + std::to_string(c.number) + " at " + kHex8 + "\r\n";
     EXPECT_TRUE(Matches(run.out, c.text ? text : ""))
         << c.where << " " << c.fault << ": " << run.out;

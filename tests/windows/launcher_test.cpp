@@ -115,7 +115,9 @@ Owned NullDevice(DWORD access) {
 const HANDLE kNoHandle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x7FF0));
 
 enum class In { Pipe, File, Null, NoHandle };
-enum class Out { Pipe, File, Null, ReadOnlyFile, ReaderGone, NoHandle };
+// SameAsInput: the input file's one handle, open both ways, is standard
+// output too; the output is then the whole file.
+enum class Out { Pipe, File, Null, ReadOnlyFile, ReaderGone, NoHandle, SameAsInput };
 
 struct Outcome {
   std::string out, err;
@@ -138,7 +140,9 @@ Outcome Run(const std::wstring& program, const std::wstring& args, In in, const 
   HANDLE childIn = inPipe.read.get(), childOut = outPipe.write.get();
   switch (in) {
     case In::File:
-      inHandle = inputFile.Open(GENERIC_READ), childIn = inHandle.get();
+      inHandle =
+          inputFile.Open(out == Out::SameAsInput ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ);
+      childIn = inHandle.get();
       break;
     case In::Null:
       inHandle = NullDevice(GENERIC_READ), childIn = inHandle.get();
@@ -163,6 +167,10 @@ Outcome Run(const std::wstring& program, const std::wstring& args, In in, const 
       childOut = kNoHandle;
       break;
     case Out::ReaderGone:
+      outPipe.read.Close();
+      break;
+    case Out::SameAsInput:
+      childOut = childIn;
       outPipe.read.Close();
       break;
     case Out::Pipe:
@@ -200,6 +208,7 @@ Outcome Run(const std::wstring& program, const std::wstring& args, In in, const 
   }
   GetExitCodeProcess(processHandle.get(), &outcome.status);
   if (out == Out::File) outcome.out = outputFile.Content();
+  if (out == Out::SameAsInput) outcome.out = inputFile.Content();
   LARGE_INTEGER offset;
   if (in == In::File && SetFilePointerEx(inHandle.get(), LARGE_INTEGER{}, &offset, FILE_CURRENT)) {
     outcome.inputOffset = offset.QuadPart;
@@ -241,6 +250,18 @@ TEST(Launcher, InputReadAheadGoesBackToTheFile) {
     EXPECT_EQ(run.inputOffset, c.offset) << c.input;
     EXPECT_EQ(run.status, 0u) << c.input;
   }
+}
+
+// One handle of a disk file as standard input and standard output: the output
+// moves the pointer they share, which is then no longer the program's to move
+// back. It stays after the output, where the next writer starts.
+TEST(Launcher, OutputOnTheInputsOwnHandleIsKept) {
+  const std::string input = "3 5\r\n\r\nline3\nline4\n";
+  const std::string five = kPrompt + "vetsi je:    5.000\r\n";
+  const Outcome run = RunProgram(In::File, input, Out::SameAsInput);
+  EXPECT_EQ(run.out, input + five);
+  EXPECT_EQ(run.inputOffset, static_cast<LONGLONG>(input.size() + five.size()));
+  EXPECT_EQ(run.status, 0u);
 }
 
 // Every kind of handle as input and as output; the bytes do not depend on it.
@@ -327,7 +348,9 @@ TEST(Launcher, HandlesTheSystemRefuses) {
   }
 }
 
-Outcome RunProbe(const std::wstring& args) { return Run(kProbe, args, In::Pipe, ""); }
+// Two bytes of input: the no-layer probe reads one and faults in the give-back
+// of the other.
+Outcome RunProbe(const std::wstring& args) { return Run(kProbe, args, In::Pipe, "xy"); }
 
 TEST(Launcher, FaultsInsideTheDialoguesRegionAreReported) {
   struct Case {

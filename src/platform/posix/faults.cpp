@@ -6,7 +6,6 @@
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
-#include <sys/auxv.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -15,15 +14,9 @@
 #include <iterator>
 #include <string_view>
 
+#include "linux/system_specific.h"
 #include "platform/codepage.h"
 #include "recovery_points.h"
-
-// The program's own image, from the linker: its ELF header (the base of the
-// module) and the end of its data.
-extern "C" {
-extern const char __ehdr_start[] __attribute__((weak, visibility("hidden")));
-extern const char _end[] __attribute__((weak, visibility("hidden")));
-}
 
 namespace vetsi::platform {
 namespace {
@@ -65,75 +58,6 @@ bool stackTaken = false;
 stack_t previousStack;
 volatile sig_atomic_t recording = 0;
 
-uintptr_t InstructionAddress(const siginfo_t* info, const ucontext_t* context) {
-#if defined(__x86_64__)
-  (void)info;
-  return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RIP]);
-#elif defined(__i386__)
-  (void)info;
-  return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_EIP]);
-#elif defined(__aarch64__)
-  (void)info;
-  return static_cast<uintptr_t>(context->uc_mcontext.pc);
-#elif defined(__s390x__)
-  (void)info;
-  return static_cast<uintptr_t>(context->uc_mcontext.psw.addr);
-#else
-  // Elsewhere only the arithmetic and instruction faults name the instruction.
-  (void)context;
-  const bool dataFault = info->si_signo == SIGSEGV || info->si_signo == SIGBUS;
-  return dataFault ? 0 : reinterpret_cast<uintptr_t>(info->si_addr);
-#endif
-}
-
-// 0 where the CPU is not known: no access is then taken for an exhausted stack.
-uintptr_t StackPointer(const ucontext_t* context) {
-#if defined(__x86_64__)
-  return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RSP]);
-#elif defined(__i386__)
-  return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_ESP]);
-#elif defined(__aarch64__)
-  return static_cast<uintptr_t>(context->uc_mcontext.sp);
-#elif defined(__s390x__)
-  return static_cast<uintptr_t>(context->uc_mcontext.gregs[15]);
-#else
-  (void)context;
-  return 0;
-#endif
-}
-
-// The page-fault error code of x86 has the write bit; other CPUs report a read.
-bool IsWrite(const ucontext_t* context) {
-#if defined(__x86_64__) || defined(__i386__)
-  return (context->uc_mcontext.gregs[REG_ERR] & 2) != 0;
-#else
-  (void)context;
-  return false;
-#endif
-}
-
-// On x86 an instruction reserved for the kernel raises a general protection
-// fault, which arrives as SIGSEGV from the kernel; the instruction tells it
-// apart from a bad address: hlt, cli, sti, the port instructions, and the
-// two-byte forms that reach control, debug and model-specific registers.
-bool IsPrivilegedInstruction([[maybe_unused]] uintptr_t pc) {
-#if defined(__x86_64__) || defined(__i386__)
-  const auto* op = reinterpret_cast<const unsigned char*>(pc);
-  const unsigned char first = op[0];
-  if (first == 0xF4 || first == 0xFA || first == 0xFB) return true;
-  if ((first >= 0xE4 && first <= 0xE7) || (first >= 0xEC && first <= 0xEF) ||
-      (first >= 0x6C && first <= 0x6F)) {
-    return true;
-  }
-  if (first == 0x0F) {
-    const unsigned char second = op[1];
-    return second == 0x06 || second == 0x08 || second == 0x09 ||
-           (second >= 0x20 && second <= 0x23) || second == 0x30 || second == 0x32;
-  }
-#endif
-  return false;
-}
-
 uint32_t FloatFaultCode(int siCode) {
   switch (siCode) {
     case FPE_INTDIV:
@@ -162,8 +86,7 @@ FaultRecord RecordOf(const siginfo_t* info, const ucontext_t* context) {
   switch (info->si_signo) {
     case SIGSEGV:
     case SIGBUS: {
-      if (info->si_signo == SIGSEGV && info->si_code == SI_KERNEL &&
-          IsPrivilegedInstruction(record.address)) {
+      if (info->si_signo == SIGSEGV && IsPrivilegedFault(info, record.address)) {
         record.code = kPrivilegedInstruction;
         break;
       }
@@ -240,28 +163,6 @@ void OnFault(int signo, siginfo_t* info, void* context) {
   signal(signo, SIG_DFL);  // not reached: the handler of last resort ends the process
 }
 
-// The program's path as the system gives it, read once, at the first need:
-// InstallFaultHandlers asks, so that a fault later finds it ready.
-const char* ProgramPathBytes() {
-  static char path[4096];
-  static bool known = false;
-  if (!known) {
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    path[length > 0 ? length : 0] = '\0';
-    // Without /proc (a chroot, a minimal container) the name the program was
-    // started by stands in, so that a text never names an empty module.
-    const auto* started =
-        length > 0 ? nullptr : reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-    if (started != nullptr) {
-      size_t i = 0;
-      for (; started[i] != '\0' && i + 1 < sizeof path; ++i) path[i] = started[i];
-      path[i] = '\0';
-    }
-    known = true;
-  }
-  return path;
-}
-
 // The path in UTF-16, decoded only when a report asks for it.
 std::u16string_view ProgramPath() {
   static char16_t path[4096];
@@ -273,12 +174,6 @@ std::u16string_view ProgramPath() {
     decoded = true;
   }
   return {path, length};
-}
-
-bool InProgram(uintptr_t address) {
-  return __ehdr_start != nullptr && _end != nullptr &&
-         address >= reinterpret_cast<uintptr_t>(__ehdr_start) &&
-         address < reinterpret_cast<uintptr_t>(_end);
 }
 
 }  // namespace
@@ -342,7 +237,7 @@ bool RunResumable(RecoveryPoint& point, void (*body)(void* context), void* conte
 }
 
 bool FindModule(uintptr_t address, ModuleInfo& module) {
-  if (InProgram(address)) {
+  if (InProgramImage(address)) {
     module = ProgramModule();
     return true;
   }
@@ -363,6 +258,6 @@ bool FindModule(uintptr_t address, ModuleInfo& module) {
   return true;
 }
 
-ModuleInfo ProgramModule() { return {reinterpret_cast<uintptr_t>(__ehdr_start), ProgramPath()}; }
+ModuleInfo ProgramModule() { return {ProgramImageBase(), ProgramPath()}; }
 
 }  // namespace vetsi::platform

@@ -128,12 +128,19 @@ int32_t PosixPlatform::Write(Handle handle, const uint8_t* bytes, uint32_t count
   return 0;
 }
 
-void PosixPlatform::GiveBack(Handle handle, uint32_t count) {
-  // Only a regular file has an offset at which the next reader starts.
-  struct stat info;
-  if (calls_.fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
-    calls_.lseek(handle, -static_cast<off_t>(count), SEEK_CUR);
-  }
+int64_t PosixPlatform::Offset(Handle handle) {
+  const off_t offset = calls_.lseek(handle, 0, SEEK_CUR);
+  return offset < 0 ? kNoOffset : offset;
+}
+
+void PosixPlatform::GiveBack(Handle handle, int64_t readEnd, uint32_t count) {
+  // Only a file or a disk has an offset at which the next reader starts (a
+  // terminal or /dev/zero may accept a seek, and ignore it). The offset is
+  // set where the last read left it, less the count: never moved relative to
+  // wherever someone else has put it since.
+  if (DeviceTypeOf(handle) != DeviceType::Disk || readEnd < count) return;
+  if (Offset(handle) != readEnd) return;
+  calls_.lseek(handle, static_cast<off_t>(readEnd - count), SEEK_SET);
 }
 
 void PosixPlatform::Close(Handle handle) { calls_.close(handle); }

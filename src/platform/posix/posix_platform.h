@@ -44,7 +44,8 @@ class PosixPlatform final : public Platform {
   DeviceType DeviceTypeOf(Handle handle) override;
   int32_t Read(Handle handle, uint8_t* buffer, uint32_t size, uint32_t& count) override;
   int32_t Write(Handle handle, const uint8_t* bytes, uint32_t count) override;
-  void GiveBack(Handle handle, uint32_t count) override;
+  int64_t Offset(Handle handle) override;
+  void GiveBack(Handle handle, int64_t readEnd, uint32_t count) override;
   void Close(Handle handle) override;
   [[noreturn]] void ExitProcess(int32_t status) override;
 

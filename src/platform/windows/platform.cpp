@@ -80,12 +80,21 @@ class WindowsPlatform final : public Platform {
     return 0;
   }
 
-  void GiveBack(Handle handle, uint32_t count) override {
-    // Only a disk file has a pointer at which the next reader starts.
-    if (GetFileType(Native(handle)) != FILE_TYPE_DISK) return;
-    LARGE_INTEGER back;
-    back.QuadPart = -static_cast<LONGLONG>(count);
-    SetFilePointerEx(Native(handle), back, nullptr, FILE_CURRENT);
+  int64_t Offset(Handle handle) override {
+    LARGE_INTEGER offset;
+    if (!SetFilePointerEx(Native(handle), LARGE_INTEGER{}, &offset, FILE_CURRENT)) return kNoOffset;
+    return offset.QuadPart;
+  }
+
+  void GiveBack(Handle handle, int64_t readEnd, uint32_t count) override {
+    // Only a disk file has a pointer at which the next reader starts. It is
+    // set where the last read left it, less the count: never moved relative
+    // to wherever someone else has put it since.
+    if (DeviceTypeOf(handle) != DeviceType::Disk || readEnd < count) return;
+    if (Offset(handle) != readEnd) return;
+    LARGE_INTEGER to;
+    to.QuadPart = readEnd - count;
+    SetFilePointerEx(Native(handle), to, nullptr, FILE_BEGIN);
   }
 
   void Close(Handle handle) override { CloseHandle(Native(handle)); }

@@ -32,7 +32,8 @@ int main() {
   double value = 0;
   const std::from_chars_result read = vetsi::from_chars(text, text + sizeof text - 1, value);
   char field[16];
-  const std::to_chars_result written = vetsi::to_chars(field, field + sizeof field, 1234.5678, 8, 3);
+  const std::to_chars_result written =
+      vetsi::to_chars(field, field + sizeof field, 1234.5678, 8, 3);
   const std::string shown(field, written.ec == std::errc() ? written.ptr : field);
 
   // The throwing calls: an overflow is a std::exception with its message.

@@ -48,7 +48,12 @@ class TConsoleStream {
 
   // Output. A count of 0 writes nothing but still opens the stream.
   void PutBytes(const uint8_t* bytes, size_t count);
+  // Text in UTF-16, written in the ANSI code page.
   void PutText(std::u16string_view text);
+  // Text already in the ANSI code page, written as it is.
+  void PutAnsi(std::string_view text) {
+    PutBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  }
   // CR LF, then the statement's flush.
   void PutLineEnd();
   // The end of a write statement: only a character device gets its bytes now.
@@ -81,6 +86,8 @@ class TConsoleStream {
   // Input: the next byte to take. Output: the number of bytes waiting.
   uint32_t position_ = 0;
   uint32_t fill_ = 0;  // input only: the valid bytes
+  // Input only: the handle's offset after the read that filled the buffer.
+  int64_t readEnd_ = platform::kNoOffset;
   uint8_t buffer_[ConsoleBufferSize] = {};
 };
 

@@ -55,13 +55,11 @@ struct IoMessageText {
 };
 std::string_view IoErrorMessage(int32_t code, IoMessageText& text);
 
-// Hands the error layer the I/O status, from which it makes an EInOutError, so
-// that the layer needs nothing from the streams. Start-up does it first.
-void ConnectIoStatusToErrorLayer();
-
-// Raises the EInOutError for the pending code, which it takes (or, while no
-// error object can be made, ends the process with the code's number). The
-// raise address is the point the caller's CheckIo would have returned to.
+// Raises the EInOutError for the pending code, which it takes, with the code's
+// message, at `raiseAddress` (while no error object can be made, the error
+// layer's NumberedEnding with the code).
+[[noreturn]] void RaisePendingIoStatusAt(const void* raiseAddress);
+// The same, raised at the point the caller's CheckIo would have returned to.
 [[noreturn]] void RaisePendingIoStatus();
 
 // Raises an EInOutError for a pending code, which it takes; returns otherwise.

@@ -25,40 +25,36 @@ namespace vetsi {
 // code before (a fault, a library that unmasked a trap) left in it.
 void ResetFpu();
 
-// What the error layer needs from the modules above it, passed in so that the
-// layer depends on nothing above it. Both are connected as the first step of
-// the process's start-up.
-struct IoStatusLinks {
-  int32_t (*pending)();  // the I/O status, left pending
-  int32_t (*take)();     // the I/O status, which then becomes 0
-  std::string (*message)(int32_t code);
+// What every raise is while the layer is absent: no error object can be
+// made, and the process must end with `number` (its numbered ending, whose
+// text names `address`). It is thrown, so that it goes up as any error does,
+// to the process's last resort, which ends with it; the layer calls nothing
+// above it.
+struct NumberedEnding {
+  int32_t number;
+  const void* address;
 };
-void ConnectIoStatus(const IoStatusLinks& links);
-
-struct ProcessLinks {
-  // The numbered ending, and the last resort for a fault that no guarded
-  // region may catch; neither returns.
-  void (*endWithErrorNumber)(int32_t number, const void* address);
-  void (*unhandledFault)(const ExceptionRecord& record);
-};
-void ConnectProcess(const ProcessLinks& links);
 
 // Installing makes the EOutOfMemory and EInvalidPointer objects (anew, when
 // they exist); removing leaves them in place, unused, since the way out of the
 // handler of last resort must not release memory. The process removes the
 // layer before it installs its fault handlers and installs it as the last step
-// of its start-up. Code that runs without that process (a test) connects and
-// installs it itself (StartErrorLayerAlone in process.h).
+// of its start-up; code that runs without that process (a test) installs it
+// itself.
 void InstallErrorLayer();
 void RemoveErrorLayer();
-bool ErrorLayerPresent();
 
 // Raises the error a reason names (only its low 7 bits count) at
 // `raiseAddress`: 1 and 2 raise the objects made at installation, 3 to 26 a
 // new object of their row in ErrorKindTable, 0 and 27 to 127 an EInOutError
-// for the pending I/O status, which it takes. With the layer absent the process
-// ends with the reason's number instead.
+// with nothing pending (code 0; the console raises its own I/O errors with
+// RaiseIoError). With the layer absent, a NumberedEnding with the reason's
+// number instead.
 [[noreturn]] void RaiseByReason(ErrorReason reason, const void* raiseAddress);
+
+// Raises the EInOutError of I/O status `code` with `message` at
+// `raiseAddress`; with the layer absent, a NumberedEnding with the code.
+[[noreturn]] void RaiseIoError(int32_t code, std::string message, const void* raiseAddress);
 
 // A new error object for an exception record, of the kind MapFault gives its
 // code; the kinds below EExternal keep the record.
@@ -66,19 +62,22 @@ std::unique_ptr<Exception> MakeFaultError(const ExceptionRecord& record);
 
 // The kind and the message of that object, without making it: the message is
 // written into `text` and takes no memory, so that the last resort can report
-// a fault that struck inside the allocator. A longer message is cut.
+// a fault that struck inside the allocator. A longer message is cut. `module`
+// is the module that holds the fault's address (null: none does), which the
+// caller has looked up once for all it reports of the fault.
 struct FaultText {
   char bytes[512];
 };
 ErrorKind FaultKind(const ExceptionRecord& record);
-std::string_view FaultMessage(const ExceptionRecord& record, FaultText& text);
+std::string_view FaultMessage(const ExceptionRecord& record, const platform::ModuleInfo* module,
+                              FaultText& text);
 
 // The record of a fault the platform caught.
 ExceptionRecord ToExceptionRecord(const platform::FaultRecord& fault);
 
 // What a guarded region does with a fault that reached it: the unit is reset;
 // with the layer present the fault's object is raised here, otherwise the
-// fault goes on to the handler of last resort.
+// NumberedEnding of the fault's number.
 [[noreturn]] void RaiseFault(const platform::FaultRecord& fault);
 
 // Runs `body` as a guarded region: an exhausted memory and a processor fault

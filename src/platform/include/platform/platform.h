@@ -11,8 +11,9 @@
 #include <cstdint>
 
 // Handle: a descriptor on POSIX, a handle on Windows. The header comes from the
-// system's own folder, which CMake puts on the include path.
-#include "native_handle.h"
+// interface folder of the system's own, the one part of it that other modules
+// see.
+#include "platform/native_handle.h"
 
 namespace vetsi::platform {
 
@@ -37,6 +38,9 @@ inline constexpr int32_t kFileTooLarge = 223;
 inline constexpr int32_t kPipeClosing = 232;
 inline constexpr int32_t kDeviceIoError = 1117;
 
+// The offset of a handle that has none.
+inline constexpr int64_t kNoOffset = -1;
+
 class Platform {
  public:
   // Process-wide settings made once at start-up, before any other call.
@@ -50,10 +54,17 @@ class Platform {
   virtual int32_t Read(Handle handle, uint8_t* buffer, uint32_t size, uint32_t& count) = 0;
   // Hands over all `count` bytes; 0, or the code of the refusal.
   virtual int32_t Write(Handle handle, const uint8_t* bytes, uint32_t count) = 0;
-  // Leaves the last `count` bytes read for whoever reads the handle next: a
-  // file on disk moves its offset back over them; other devices cannot take
-  // bytes back and keep what was read. A failure changes nothing.
-  virtual void GiveBack(Handle handle, uint32_t count) = 0;
+  // Where the handle's offset stands (on a file or a disk, where its next read
+  // starts); kNoOffset where the device has none or the system cannot say.
+  virtual int64_t Offset(Handle handle) = 0;
+  // Leaves the last `count` bytes read for whoever reads the handle next. Only
+  // a file or a disk takes bytes back, and only while its offset is still
+  // `readEnd`, where the last read left it (its Offset then): the offset goes
+  // to `readEnd` - `count`. An offset that has moved since (the program's own
+  // output on the same open file, another process) is no longer the
+  // program's, and stays where it is, as a pipe keeps what was read. A
+  // failure changes nothing.
+  virtual void GiveBack(Handle handle, int64_t readEnd, uint32_t count) = 0;
   virtual void Close(Handle handle) = 0;
   [[noreturn]] virtual void ExitProcess(int32_t status) = 0;
 

@@ -17,11 +17,6 @@ namespace vetsi {
 // and a failing step undoes those already done before its error goes on.
 void StartProgram(platform::Platform& system);
 
-// The steps of StartProgram that make error objects, alone: the error layer is
-// connected to the endings and the I/O status, and installed. For tests and
-// fuzzers that use the streams or the error layer without the process.
-void StartErrorLayerAlone();
-
 // Ends the process. A pending numbered ending writes its text on standard
 // output first. A run ending with status 0 writes out what standard output
 // still holds and checks it: bytes that cannot be written are reported like
