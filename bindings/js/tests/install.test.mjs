@@ -2,21 +2,24 @@
 // own and works there, imported by its name.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { build } from './support.mjs';
 
 test('npm install --offline of the tarball, then import', () => {
-  const tarballs = readdirSync(build).filter((name) => /^vetsi-.*\.tgz$/.test(name));
-  assert.equal(tarballs.length, 1, 'one vetsi-<version>.tgz in ' + build);
+  // The tarball of the version built now: a tree built before a version
+  // change still holds the older one.
+  const { version } = JSON.parse(readFileSync(join(build, 'package', 'package.json'), 'utf8'));
+  const tarball = `vetsi-${version}.tgz`;
+  assert.ok(readdirSync(build).includes(tarball), tarball + ' in ' + build);
   const project = mkdtempSync(join(tmpdir(), 'vetsi-install-'));
   try {
     writeFileSync(join(project, 'package.json'), '{"name": "scratch", "private": true}\n');
     // An empty cache of its own: whatever installs came from the tarball alone.
     execFileSync('npm', ['install', '--offline', '--no-audit', '--no-fund', '--cache',
-                         join(project, 'npm-cache'), join(build, tarballs[0])],
+                         join(project, 'npm-cache'), join(build, tarball)],
                  { cwd: project, stdio: 'pipe' });
     const installed = readdirSync(join(project, 'node_modules', 'vetsi')).sort();
     assert.deepEqual(installed, ['LICENSE', 'README.md', 'index.d.ts', 'index.js', 'package.json',
@@ -25,7 +28,6 @@ test('npm install --offline of the tarball, then import', () => {
       process.stdout.write(format(parse('-2.5'), 8, 3) + '|' + version);`;
     const out = execFileSync(process.execPath, ['--input-type=module', '-e', script],
                              { cwd: project, encoding: 'utf8' });
-    const version = tarballs[0].slice('vetsi-'.length, -'.tgz'.length);
     assert.equal(out, '  -2.500|' + version);
   } finally {
     rmSync(project, { recursive: true, force: true });
