@@ -50,6 +50,21 @@ function(strip_comments variable)
   set(${variable} "${kept}${rest}" PARENT_SCOPE)
 endfunction()
 
+# names_in(LIST TEXT BODY ITEM NAME): in each match of BODY in TEXT, the
+# name that NAME matches in each match of ITEM, appended to LIST.
+function(names_in list text body item name_pattern)
+  set(names ${${list}})
+  string(REGEX MATCHALL "${body}" bodies "${text}")
+  foreach(one_body IN LISTS bodies)
+    string(REGEX MATCHALL "${item}" items "${one_body}")
+    foreach(one_item IN LISTS items)
+      string(REGEX MATCH "${name_pattern}" name "${one_item}")
+      list(APPEND names ${name})
+    endforeach()
+  endforeach()
+  set(${list} "${names}" PARENT_SCOPE)
+endfunction()
+
 file(READ "${REFERENCE}" reference)
 set(headers "")
 foreach(directory IN LISTS HEADERS)
@@ -106,25 +121,13 @@ foreach(header IN LISTS headers)
     string(REGEX REPLACE " *\\($" "" op "${op}")
     list(APPEND found "${op}")
   endforeach()
-  # The members of plain structs: the last name before ";", " =" or "[".
-  string(REGEX MATCHALL "struct +${identifier} *{[^{}]*({[^}]*}[^{}]*)*}" structs "${text}")
-  foreach(struct IN LISTS structs)
-    string(REGEX MATCHALL "${identifier}( *=[^@]*| *\\[[0-9]+\\][^@]*)?@" members "${struct}")
-    foreach(member IN LISTS members)
-      string(REGEX MATCH "^${identifier}" name "${member}")
-      list(APPEND found ${name})
-    endforeach()
-  endforeach()
-
+  # The members of plain structs (marked [[nodiscard]] or not): the last name
+  # before ";", " =" or "[".
+  names_in(found "${text}" "struct +(\\[\\[[a-z_]+\\]\\] +)?${identifier} *{[^{}]*({[^}]*}[^{}]*)*}"
+           "${identifier}( *=[^@]*| *\\[[0-9]+\\][^@]*)?@" "^${identifier}")
   # The enumerators: each name after the "{" or a ",".
-  string(REGEX MATCHALL "enum +${identifier} *{[^}]*}" enums "${text}")
-  foreach(enum IN LISTS enums)
-    string(REGEX MATCHALL "[{,][ \n]*${identifier}" enumerators "${enum}")
-    foreach(enumerator IN LISTS enumerators)
-      string(REGEX MATCH "${identifier}$" name "${enumerator}")
-      list(APPEND found ${name})
-    endforeach()
-  endforeach()
+  names_in(found "${text}" "enum +${identifier} *{[^}]*}" "[{,][ \n]*${identifier}"
+           "${identifier}$")
 
   list(REMOVE_DUPLICATES found)
   if(VERBOSE)
