@@ -187,14 +187,14 @@ namespace Vetsi
             Write((first, last) => Native.vetsi_to_chars_extended(first, last, value, width, decimals));
 
         // The text that writer puts into room for the longest one.
-        private static string Write(Func<IntPtr, IntPtr, Native.ToCharsResult> writer)
+        private static string Write(Func<IntPtr, IntPtr, Native.CharsResult> writer)
         {
             byte[] room = new byte[Native.FormatMaxLength];
             GCHandle pin = GCHandle.Alloc(room, GCHandleType.Pinned);
             try
             {
                 IntPtr first = pin.AddrOfPinnedObject();
-                Native.ToCharsResult written = writer(first, first + room.Length);
+                Native.CharsResult written = writer(first, first + room.Length);
                 return Encoding.ASCII.GetString(room, 0, (int)((long)written.Ptr - (long)first));
             }
             finally
@@ -238,7 +238,7 @@ namespace Vetsi
             if (text == null) throw new ArgumentNullException(nameof(text));
             byte[] bytes = Encoding.ASCII.GetBytes(text);
             GCHandle pin = GCHandle.Alloc(bytes, GCHandleType.Pinned);
-            Native.FromCharsResult read;
+            Native.CharsResult read;
             try
             {
                 IntPtr first = pin.AddrOfPinnedObject();
@@ -271,15 +271,9 @@ namespace Vetsi
         internal const int InvalidArgument = 1;
         internal const int ResultOutOfRange = 2;
 
+        // vetsi_from_chars_result and vetsi_to_chars_result alike.
         [StructLayout(LayoutKind.Sequential)]
-        internal struct FromCharsResult
-        {
-            public IntPtr Ptr;
-            public int Status;
-        }
-
-        [StructLayout(LayoutKind.Sequential)]
-        internal struct ToCharsResult
+        internal struct CharsResult
         {
             public IntPtr Ptr;
             public int Status;
@@ -317,15 +311,15 @@ namespace Vetsi
         internal static extern int vetsi_parse_extended_utf16(IntPtr first, IntPtr last,
                                                               out Extended value, out int position);
         [DllImport(Library)]
-        internal static extern ToCharsResult vetsi_to_chars_extended(IntPtr first, IntPtr last,
-                                                                     Extended value, int width,
-                                                                     int decimals);
+        internal static extern CharsResult vetsi_to_chars_extended(IntPtr first, IntPtr last,
+                                                                   Extended value, int width,
+                                                                   int decimals);
         [DllImport(Library)]
-        internal static extern FromCharsResult vetsi_from_chars_float(IntPtr first, IntPtr last,
-                                                                      out float value);
+        internal static extern CharsResult vetsi_from_chars_float(IntPtr first, IntPtr last,
+                                                                  out float value);
         [DllImport(Library)]
-        internal static extern ToCharsResult vetsi_to_chars_float(IntPtr first, IntPtr last, float value,
-                                                                  int width, int decimals);
+        internal static extern CharsResult vetsi_to_chars_float(IntPtr first, IntPtr last, float value,
+                                                                int width, int decimals);
         [DllImport(Library)] internal static extern Extended vetsi_extended_from_double(double value);
         [DllImport(Library)] internal static extern int vetsi_extended_to_double(Extended a, out double result);
         [DllImport(Library)] internal static extern int vetsi_extended_round(Extended a, out Extended result);

@@ -153,6 +153,8 @@ internal static class VectorsTest
         Check(e is ParseException p && p.Position == 2 && e is FormatException, "UTF-16 positions: " + e);
         e = Raised(() => RealText.ParseSingle("1\u20ac"));
         Check(e is ParseException q && q.Position == 2, "UTF-16 positions of a float: " + e);
+        e = Raised(() => RealText.ParseSingle(""));
+        Check(e is ParseException r && r.Position == 1, "an empty text for a float: " + e);
         e = Raised(() => RealText.ParseSingle("1e39"));
         Check(e is OverflowException && e.Message == "Floating point overflow", "float overflow: " + e);
         Check(RealText.ParseSingle(" -2.5e1") == -25f && RealText.Format(0.1f, 0, 10) == "0.1000000015",
