@@ -202,8 +202,8 @@ static void check_single(const char* hex, const char* stored) {
 
   written = vetsi_to_chars_extended(text, text + sizeof text, x, 26, -1);
   if (written.status != VETSI_OK) return;
-  read = vetsi_from_chars_extended(text, written.ptr, &back);
-  if (!same(back, x)) return;
+  if (vetsi_from_chars_extended(text, written.ptr, &back).status != VETSI_OK || !same(back, x))
+    return;
   ++single_stores;
   single = 1.5f;
   read = vetsi_from_chars_float(text, written.ptr, &single);
