@@ -9,6 +9,8 @@
 #include "vetsi/vetsi.h"
 
 static int failures = 0;
+/* The S lines whose extended value a text of 18 digits reads back to. */
+static int single_stores = 0;
 
 static void check(int ok, const char* what, const char* detail) {
   if (ok) return;
@@ -27,6 +29,12 @@ static int same_double(double value, unsigned long long bits) {
   return actual == bits;
 }
 
+static unsigned long float_bits(float value) {
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
 static vetsi_extended hex_extended(const char* hex) {
   vetsi_extended x;
   x.sign_exponent = (uint16_t)strtoul(hex, NULL, 16);
@@ -36,7 +44,8 @@ static vetsi_extended hex_extended(const char* hex) {
 
 /* P text position extended double: the whole-text readings, byte and UTF-16;
    and from_chars, which reads the whole of an accepted text and stops short
-   of the end of a rejected one. */
+   of the end of a rejected one (a float is out of range wherever a double
+   is; its values are those of the S lines). */
 static void check_reading(const char* text, int position, const char* extended,
                           const char* stored) {
   const char* last = text + strlen(text);
@@ -47,6 +56,7 @@ static void check_reading(const char* text, int position, const char* extended,
   size_t i;
   int at = -1;
   double value = 1.5;
+  float single;
   vetsi_extended x = kSentinel;
   vetsi_status status;
   vetsi_from_chars_result read;
@@ -88,6 +98,17 @@ static void check_reading(const char* text, int position, const char* extended,
   } else {
     check(read.ptr == last && read.status == VETSI_OK && same_double(value, bits),
           "from_chars value", text);
+  }
+  single = 1.5f;
+  read = vetsi_from_chars_float(text, last, &single);
+  if (position != 0) {
+    check(read.ptr < last, "from_chars_float stops before a rejected text's end", text);
+  } else if (store_overflow) {
+    check(read.ptr == last && read.status == VETSI_RESULT_OUT_OF_RANGE && single == 1.5f,
+          "from_chars_float out of range where a double is", text);
+  } else {
+    check(read.ptr == last && (read.status == VETSI_OK || read.status == VETSI_RESULT_OUT_OF_RANGE),
+          "from_chars_float reads the whole number", text);
   }
   read = vetsi_from_chars_extended(text, last, &x);
   if (position != 0) {
@@ -135,6 +156,63 @@ static void check_writing(int width, int decimals, const char* hex, const char* 
     check(written.status == VETSI_OK && (size_t)(written.ptr - room) == length &&
               memcmp(room, expected, length) == 0,
           "to_chars of the double", expected);
+    if ((double)(float)value == value) {
+      written = vetsi_to_chars_float(room, room + sizeof room, (float)value, width, decimals);
+      check(written.status == VETSI_OK && (size_t)(written.ptr - room) == length &&
+                memcmp(room, expected, length) == 0,
+            "to_chars of the float", expected);
+    }
+  }
+}
+
+/* S extended float: the store into a float. The float is written as the
+   double of the same value is, and that text (18 digits) reads back to the
+   float's bits; the extended value's text, where it reads back to that very
+   value, reads into the vectors' float, or is out of range (the float left
+   as it was). */
+static void check_single(const char* hex, const char* stored) {
+  const vetsi_extended x = hex_extended(hex);
+  const int overflow = strcmp(stored, "overflow") == 0;
+  const unsigned long bits = overflow ? 0 : strtoul(stored, NULL, 16);
+  char text[VETSI_FORMAT_MAX_LENGTH], expected[VETSI_FORMAT_MAX_LENGTH];
+  vetsi_to_chars_result written;
+  vetsi_from_chars_result read;
+  vetsi_extended back = kSentinel;
+  float single = 1.5f;
+
+  if (!overflow) {
+    uint32_t word = (uint32_t)bits;
+    float value;
+    size_t length;
+    memcpy(&value, &word, sizeof value);
+    written = vetsi_to_chars_float(text, text + sizeof text, value, 26, -1);
+    length = (size_t)(written.ptr - text);
+    check(written.status == VETSI_OK &&
+              vetsi_to_chars(expected, expected + sizeof expected, value, 26, -1).ptr ==
+                  expected + length &&
+              memcmp(text, expected, length) == 0,
+          "to_chars_float writes as the double", stored);
+    read = vetsi_from_chars_float(text, text + length, &single);
+    check(read.status == VETSI_OK && read.ptr == text + length && float_bits(single) == bits,
+          "from_chars_float reads the float's text back", stored);
+    check(vetsi_to_chars_float(text, text + length - 1, value, 26, -1).status ==
+              VETSI_VALUE_TOO_LARGE,
+          "to_chars_float with too little room", stored);
+  }
+
+  written = vetsi_to_chars_extended(text, text + sizeof text, x, 26, -1);
+  if (written.status != VETSI_OK) return;
+  if (vetsi_from_chars_extended(text, written.ptr, &back).status != VETSI_OK || !same(back, x))
+    return;
+  ++single_stores;
+  single = 1.5f;
+  read = vetsi_from_chars_float(text, written.ptr, &single);
+  if (overflow) {
+    check(read.status == VETSI_RESULT_OUT_OF_RANGE && read.ptr == written.ptr && single == 1.5f,
+          "from_chars_float out of range", hex);
+  } else {
+    check(read.status == VETSI_OK && read.ptr == written.ptr && float_bits(single) == bits,
+          "from_chars_float stores as the vectors", hex);
   }
 }
 
@@ -155,6 +233,9 @@ static int run_vectors(const char* path) {
       char* close = strrchr(line, '"');
       *close = '\0';
       check_writing(width, decimals, extended, open + 1);
+      ++lines;
+    } else if (sscanf(line, "S %31s %31s", extended, stored) == 2) {
+      check_single(extended, stored);
       ++lines;
     }
   }
@@ -233,6 +314,7 @@ int main(int argc, char** argv) {
   lines = run_vectors(argv[1]);
   check(lines >= 2000, "the vectors file holds the vectors", argv[1]);
   check_arithmetic();
-  printf("%d vectors, %d failures\n", lines, failures);
+  printf("%d vectors (%d single stores through text), %d failures\n", lines, single_stores,
+         failures);
   return failures == 0 ? 0 : 1;
 }

@@ -43,6 +43,20 @@ vetsi_status Guarded(Operation operation) noexcept {
   }
 }
 
+// from_chars and to_chars of a double, a float or an Extended, their
+// outcomes as statuses; the C++ calls leave the value alone on an error.
+template <class Value>
+vetsi_from_chars_result FromChars(const char* first, const char* last, Value& value) {
+  const std::from_chars_result r = vetsi::from_chars(first, last, value);
+  return {r.ptr, ToStatus(r.ec)};
+}
+
+template <class Value>
+vetsi_to_chars_result ToChars(char* first, char* last, Value value, int width, int decimals) {
+  const std::to_chars_result r = vetsi::to_chars(first, last, value, width, decimals);
+  return {r.ptr, ToStatus(r.ec)};
+}
+
 template <class Operator>
 vetsi_status Arithmetic(vetsi_extended a, vetsi_extended b, vetsi_extended* result,
                         Operator op) noexcept {
@@ -96,28 +110,34 @@ vetsi_status ParseExtended(Text text, vetsi_extended* value, int* position) noex
 extern "C" {
 
 vetsi_from_chars_result vetsi_from_chars(const char* first, const char* last, double* value) {
-  const std::from_chars_result r = vetsi::from_chars(first, last, *value);
-  return {r.ptr, ToStatus(r.ec)};
+  return FromChars(first, last, *value);
+}
+
+vetsi_from_chars_result vetsi_from_chars_float(const char* first, const char* last, float* value) {
+  return FromChars(first, last, *value);
 }
 
 vetsi_from_chars_result vetsi_from_chars_extended(const char* first, const char* last,
                                                   vetsi_extended* value) {
   vetsi::Extended read;
-  const std::from_chars_result r = vetsi::from_chars(first, last, read);
-  if (r.ec == std::errc()) *value = ToC(read);
-  return {r.ptr, ToStatus(r.ec)};
+  const vetsi_from_chars_result r = FromChars(first, last, read);
+  if (r.status == VETSI_OK) *value = ToC(read);
+  return r;
 }
 
 vetsi_to_chars_result vetsi_to_chars(char* first, char* last, double value, int width,
                                      int decimals) {
-  const std::to_chars_result r = vetsi::to_chars(first, last, value, width, decimals);
-  return {r.ptr, ToStatus(r.ec)};
+  return ToChars(first, last, value, width, decimals);
+}
+
+vetsi_to_chars_result vetsi_to_chars_float(char* first, char* last, float value, int width,
+                                           int decimals) {
+  return ToChars(first, last, value, width, decimals);
 }
 
 vetsi_to_chars_result vetsi_to_chars_extended(char* first, char* last, vetsi_extended value,
                                               int width, int decimals) {
-  const std::to_chars_result r = vetsi::to_chars(first, last, ToCpp(value), width, decimals);
-  return {r.ptr, ToStatus(r.ec)};
+  return ToChars(first, last, ToCpp(value), width, decimals);
 }
 
 vetsi_status vetsi_parse(const char* first, const char* last, double* value, int* position) {

@@ -138,6 +138,15 @@ namespace Vetsi
             return value;
         }
 
+        // The whole text as one number, stored into a float.
+        public static float ParseSingle(string text)
+        {
+            float value;
+            int position;
+            Throw(ParseInto(text, out value, out position), position);
+            return value;
+        }
+
         public static Extended ParseExtended(string text)
         {
             Extended value;
@@ -160,20 +169,32 @@ namespace Vetsi
             return ParseInto(text, out value, out position) == 0;
         }
 
+        public static bool TryParse(string text, out float value)
+        {
+            int position;
+            return ParseInto(text, out value, out position) == 0;
+        }
+
         // The text in a field of width (at most 255) with decimals digits after
         // the point; scientific notation for decimals < 0.
         public static string Format(double value, int width = 0, int decimals = -1) =>
             Format(Extended.FromDouble(value), width, decimals);
 
-        public static string Format(Extended value, int width = 0, int decimals = -1)
+        public static string Format(float value, int width = 0, int decimals = -1) =>
+            Write((first, last) => Native.vetsi_to_chars_float(first, last, value, width, decimals));
+
+        public static string Format(Extended value, int width = 0, int decimals = -1) =>
+            Write((first, last) => Native.vetsi_to_chars_extended(first, last, value, width, decimals));
+
+        // The text that writer puts into room for the longest one.
+        private static string Write(Func<IntPtr, IntPtr, Native.CharsResult> writer)
         {
             byte[] room = new byte[Native.FormatMaxLength];
             GCHandle pin = GCHandle.Alloc(room, GCHandleType.Pinned);
             try
             {
                 IntPtr first = pin.AddrOfPinnedObject();
-                Native.ToCharsResult written = Native.vetsi_to_chars_extended(
-                    first, first + room.Length, value, width, decimals);
+                Native.CharsResult written = writer(first, first + room.Length);
                 return Encoding.ASCII.GetString(room, 0, (int)((long)written.Ptr - (long)first));
             }
             finally
@@ -206,6 +227,35 @@ namespace Vetsi
         private static int ParseInto(string text, out Extended value, out int position) =>
             Read<Extended>(text, Native.vetsi_parse_extended_utf16, out value, out position);
 
+        // A float has no whole-text call of its own: from_chars reads a text
+        // that is one number (ASCII throughout; any other unit becomes "?",
+        // which no number holds) to its end, with the same syntax. Any other
+        // text is read again as an Extended, for the position that breaks it
+        // or for the reading's overflow; where that reading succeeds, it was
+        // the store into a float that overflowed.
+        private static int ParseInto(string text, out float value, out int position)
+        {
+            if (text == null) throw new ArgumentNullException(nameof(text));
+            byte[] bytes = Encoding.ASCII.GetBytes(text);
+            GCHandle pin = GCHandle.Alloc(bytes, GCHandleType.Pinned);
+            Native.CharsResult read;
+            try
+            {
+                IntPtr first = pin.AddrOfPinnedObject();
+                read = Native.vetsi_from_chars_float(first, first + bytes.Length, out value);
+                position = 0;
+                if (read.Status == 0 && (long)read.Ptr - (long)first == bytes.Length) return 0;
+            }
+            finally
+            {
+                pin.Free();
+            }
+            Extended wide;
+            value = 0;
+            int status = ParseInto(text, out wide, out position);
+            return status != 0 ? status : Native.ResultOutOfRange;
+        }
+
         private static void Throw(int status, int position)
         {
             if (status == Native.InvalidArgument)
@@ -219,9 +269,11 @@ namespace Vetsi
         private const string Library = "vetsi_realtext";
         internal const int FormatMaxLength = 255;
         internal const int InvalidArgument = 1;
+        internal const int ResultOutOfRange = 2;
 
+        // vetsi_from_chars_result and vetsi_to_chars_result alike.
         [StructLayout(LayoutKind.Sequential)]
-        internal struct ToCharsResult
+        internal struct CharsResult
         {
             public IntPtr Ptr;
             public int Status;
@@ -259,9 +311,15 @@ namespace Vetsi
         internal static extern int vetsi_parse_extended_utf16(IntPtr first, IntPtr last,
                                                               out Extended value, out int position);
         [DllImport(Library)]
-        internal static extern ToCharsResult vetsi_to_chars_extended(IntPtr first, IntPtr last,
-                                                                     Extended value, int width,
-                                                                     int decimals);
+        internal static extern CharsResult vetsi_to_chars_extended(IntPtr first, IntPtr last,
+                                                                   Extended value, int width,
+                                                                   int decimals);
+        [DllImport(Library)]
+        internal static extern CharsResult vetsi_from_chars_float(IntPtr first, IntPtr last,
+                                                                  out float value);
+        [DllImport(Library)]
+        internal static extern CharsResult vetsi_to_chars_float(IntPtr first, IntPtr last, float value,
+                                                                int width, int decimals);
         [DllImport(Library)] internal static extern Extended vetsi_extended_from_double(double value);
         [DllImport(Library)] internal static extern int vetsi_extended_to_double(Extended a, out double result);
         [DllImport(Library)] internal static extern int vetsi_extended_round(Extended a, out Extended result);

@@ -66,10 +66,12 @@ typedef struct vetsi_to_chars_result {
 
 /* vetsi::from_chars: the longest number at first; ptr is its end. No number:
    VETSI_INVALID_ARGUMENT and ptr == first. Beyond the range (of the extended
-   format, or for a double from 2^1024 - 2^970 up): VETSI_RESULT_OUT_OF_RANGE
-   with ptr at the number's end. */
+   format, for a double from 2^1024 - 2^970 up, for a float from 2^128 - 2^103
+   up): VETSI_RESULT_OUT_OF_RANGE with ptr at the number's end. */
 VETSI_REALTEXT_API vetsi_from_chars_result vetsi_from_chars(const char* first, const char* last,
                                                             double* value);
+VETSI_REALTEXT_API vetsi_from_chars_result vetsi_from_chars_float(const char* first,
+                                                                  const char* last, float* value);
 VETSI_REALTEXT_API vetsi_from_chars_result vetsi_from_chars_extended(const char* first,
                                                                      const char* last,
                                                                      vetsi_extended* value);
@@ -79,6 +81,8 @@ VETSI_REALTEXT_API vetsi_from_chars_result vetsi_from_chars_extended(const char*
    VETSI_VALUE_TOO_LARGE, ptr == last and nothing written. */
 VETSI_REALTEXT_API vetsi_to_chars_result vetsi_to_chars(char* first, char* last, double value,
                                                         int width, int decimals);
+VETSI_REALTEXT_API vetsi_to_chars_result vetsi_to_chars_float(char* first, char* last, float value,
+                                                              int width, int decimals);
 VETSI_REALTEXT_API vetsi_to_chars_result vetsi_to_chars_extended(char* first, char* last,
                                                                  vetsi_extended value, int width,
                                                                  int decimals);

@@ -39,10 +39,15 @@ internal static class VectorsTest
         }
     }
 
+    private static string Bits(float x) => BitConverter.ToInt32(BitConverter.GetBytes(x), 0).ToString("X8");
+
+    // P lines: a float rejects as a double does, and is out of range wherever
+    // a double is (its values are those of the S lines).
     private static void CheckReading(string text, int position, string extended, string stored)
     {
         Exception e = Raised(() => RealText.ParseExtended(text));
         double value;
+        float single;
         Extended x;
         if (position != 0)
         {
@@ -50,7 +55,10 @@ internal static class VectorsTest
             e = Raised(() => RealText.Parse(text));
             Check(e is ParseException q && q.Position == position && q.Message == "Invalid numeric input",
                   "Parse rejects " + text);
-            Check(!RealText.TryParse(text, out value) && !RealText.TryParse(text, out x), "TryParse " + text);
+            e = Raised(() => RealText.ParseSingle(text));
+            Check(e is ParseException r && r.Position == position, "ParseSingle rejects " + text);
+            Check(!RealText.TryParse(text, out value) && !RealText.TryParse(text, out x) &&
+                  !RealText.TryParse(text, out single), "TryParse " + text);
             return;
         }
         if (extended == "overflow")
@@ -60,7 +68,9 @@ internal static class VectorsTest
         if (stored == "overflow")
         {
             Check(Raised(() => RealText.Parse(text)) is OverflowException, "Parse overflows " + text);
-            Check(!RealText.TryParse(text, out value), "TryParse overflows " + text);
+            Check(Raised(() => RealText.ParseSingle(text)) is OverflowException, "ParseSingle overflows " + text);
+            Check(!RealText.TryParse(text, out value) && !RealText.TryParse(text, out single),
+                  "TryParse overflows " + text);
         }
         else
         {
@@ -82,8 +92,33 @@ internal static class VectorsTest
         {
             return;
         }
-        if (Bits(Extended.FromDouble(value)) == hex)
-            Check(RealText.Format(value, width, decimals) == expected, "Format of the double " + hex);
+        if (Bits(Extended.FromDouble(value)) != hex) return;
+        Check(RealText.Format(value, width, decimals) == expected, "Format of the double " + hex);
+        if ((double)(float)value == value)
+            Check(RealText.Format((float)value, width, decimals) == expected, "Format of the float " + hex);
+    }
+
+    // S lines, the store into a float: the float is written as the double of
+    // the same value is, and that text (18 digits) reads back to its bits;
+    // the extended value's text, where it reads back to that very value,
+    // reads into the vectors' float, or overflows.
+    private static void CheckSingle(string hex, string stored)
+    {
+        if (stored != "overflow")
+        {
+            float value = BitConverter.ToSingle(BitConverter.GetBytes(Convert.ToInt32(stored, 16)), 0);
+            string text = RealText.Format(value, 26, -1);
+            Check(text == RealText.Format((double)value, 26, -1), "Format of the float " + stored);
+            Check(Bits(RealText.ParseSingle(text)) == stored, "ParseSingle reads back " + stored);
+        }
+        string written = RealText.Format(FromHex(hex), 26, -1);
+        if (Bits(RealText.ParseExtended(written)) != hex) return;
+        float single;
+        if (stored == "overflow")
+            Check(Raised(() => RealText.ParseSingle(written)) is OverflowException &&
+                  !RealText.TryParse(written, out single), "ParseSingle overflows " + hex);
+        else
+            Check(RealText.TryParse(written, out single) && Bits(single) == stored, "ParseSingle stores " + hex);
     }
 
     private static void CheckErrorsAndArithmetic()
@@ -116,6 +151,14 @@ internal static class VectorsTest
         Check(Raised(() => RealText.Parse(null)) is ArgumentNullException, "null text");
         e = Raised(() => RealText.Parse("1\u20ac"));
         Check(e is ParseException p && p.Position == 2 && e is FormatException, "UTF-16 positions: " + e);
+        e = Raised(() => RealText.ParseSingle("1\u20ac"));
+        Check(e is ParseException q && q.Position == 2, "UTF-16 positions of a float: " + e);
+        e = Raised(() => RealText.ParseSingle(""));
+        Check(e is ParseException r && r.Position == 1, "an empty text for a float: " + e);
+        e = Raised(() => RealText.ParseSingle("1e39"));
+        Check(e is OverflowException && e.Message == "Floating point overflow", "float overflow: " + e);
+        Check(RealText.ParseSingle(" -2.5e1") == -25f && RealText.Format(0.1f, 0, 10) == "0.1000000015",
+              "a float read and written");
     }
 
     private static int Main(string[] args)
@@ -133,6 +176,12 @@ internal static class VectorsTest
             {
                 string[] f = line.Split(new[] { ' ' }, 5);
                 CheckWriting(int.Parse(f[1]), int.Parse(f[2]), f[3], f[4].Substring(1, f[4].Length - 2));
+                ++vectors;
+            }
+            else if (line.StartsWith("S "))
+            {
+                string[] f = line.Split(' ');
+                CheckSingle(f[1], f[2]);
                 ++vectors;
             }
         }
