@@ -19,7 +19,7 @@ struct Row {
 
 int main() {
   const Row rows[] = {
-      {"pi", 3.14159265358979}, {"half", 0.5},      {"tiny", 0.0004},   {"half-up", 0.0045},
+      {"pi", 3.14159265358979}, {"half", 0.5},         {"tiny", 0.0004},      {"half-up", 0.0045},
       {"negative", -17.25},     {"large", 12345.6789}, {"wide", 123456789.5},
   };
   std::printf("%-10s|%s\n", "item", "   value");

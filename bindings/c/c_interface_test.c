@@ -273,16 +273,15 @@ static void check_arithmetic(void) {
             same(r, bits(0x3FFD, 0xAAAAAAAAAAAAAAABu)),
         "1 / 3 rounds up", "div");
   r = kSentinel;
-  check(vetsi_extended_div(one, zero, &r) == VETSI_ZERO_DIVIDE && same(r, kSentinel),
-        "1 / 0", "div");
+  check(vetsi_extended_div(one, zero, &r) == VETSI_ZERO_DIVIDE && same(r, kSentinel), "1 / 0",
+        "div");
   check(vetsi_extended_div(zero, zero, &r) == VETSI_INVALID_OPERATION && same(r, kSentinel),
         "0 / 0", "div");
-  check(vetsi_extended_mul(largest, two, &r) == VETSI_OVERFLOW && same(r, kSentinel),
-        "largest * 2", "mul");
+  check(vetsi_extended_mul(largest, two, &r) == VETSI_OVERFLOW && same(r, kSentinel), "largest * 2",
+        "mul");
   check(vetsi_extended_add(unnormal, one, &r) == VETSI_INVALID_OPERATION && same(r, kSentinel),
         "an unnormal operand", "add");
-  check(vetsi_extended_round(bits(0x4000, 0xA000000000000000u), &r) == VETSI_OK &&
-            same(r, two),
+  check(vetsi_extended_round(bits(0x4000, 0xA000000000000000u), &r) == VETSI_OK && same(r, two),
         "2.5 rounds to 2", "round");
   check(vetsi_extended_compare(minus_zero, zero, &order) == VETSI_OK && order == 0, "-0 == +0",
         "compare");
@@ -293,15 +292,16 @@ static void check_arithmetic(void) {
         "a NaN is not compared", "compare");
   check(vetsi_extended_to_double(largest, &value) == VETSI_OVERFLOW && value == 1.5,
         "the largest extended is no double", "to_double");
-  check(same(vetsi_extended_from_double(-2.0), bits(0xC000, 0x8000000000000000u)),
-        "-2.0 widened", "from_double");
+  check(same(vetsi_extended_from_double(-2.0), bits(0xC000, 0x8000000000000000u)), "-2.0 widened",
+        "from_double");
 
-  check(strcmp(vetsi_status_message(VETSI_OVERFLOW), "Floating point overflow") == 0 &&
-            strcmp(vetsi_status_message(VETSI_ZERO_DIVIDE), "Floating point division by zero") == 0 &&
-            strcmp(vetsi_status_message(VETSI_INVALID_OPERATION),
-                   "Invalid floating point operation") == 0 &&
-            strcmp(vetsi_status_message(VETSI_OK), "") == 0,
-        "the statuses' texts", "status_message");
+  check(
+      strcmp(vetsi_status_message(VETSI_OVERFLOW), "Floating point overflow") == 0 &&
+          strcmp(vetsi_status_message(VETSI_ZERO_DIVIDE), "Floating point division by zero") == 0 &&
+          strcmp(vetsi_status_message(VETSI_INVALID_OPERATION),
+                 "Invalid floating point operation") == 0 &&
+          strcmp(vetsi_status_message(VETSI_OK), "") == 0,
+      "the statuses' texts", "status_message");
   check(vetsi_version() == VETSI_VERSION, "the version of the library that runs", "version");
 }
 

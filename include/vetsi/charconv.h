@@ -107,12 +107,12 @@ inline constexpr int32_t FormatRealMaxDecimals = 216;
 // the call is the writing's own.)
 [[nodiscard]] inline std::to_chars_result to_chars(char* first, char* last, Extended value,
                                                    int width, int decimals) noexcept;
-[[nodiscard]] inline std::to_chars_result to_chars(char* first, char* last, double value,
-                                                   int width, int decimals) noexcept {
+[[nodiscard]] inline std::to_chars_result to_chars(char* first, char* last, double value, int width,
+                                                   int decimals) noexcept {
   return to_chars(first, last, Extended::FromDouble(value), width, decimals);
 }
-[[nodiscard]] inline std::to_chars_result to_chars(char* first, char* last, float value,
-                                                   int width, int decimals) noexcept {
+[[nodiscard]] inline std::to_chars_result to_chars(char* first, char* last, float value, int width,
+                                                   int decimals) noexcept {
   return to_chars(first, last, Extended::FromSingle(value), width, decimals);
 }
 

@@ -50,15 +50,11 @@ class VETSI_REALTEXT_API Extended {
   // than the integer bit alone under the all-ones exponent.
   [[nodiscard]] constexpr bool SignBit() const { return (signExponent_ & 0x8000) != 0; }
   [[nodiscard]] constexpr int BiasedExponent() const { return signExponent_ & 0x7FFF; }
-  [[nodiscard]] constexpr bool IsZero() const {
-    return BiasedExponent() == 0 && significand_ == 0;
-  }
+  [[nodiscard]] constexpr bool IsZero() const { return BiasedExponent() == 0 && significand_ == 0; }
   [[nodiscard]] constexpr bool IsInfinity() const {
     return BiasedExponent() == 0x7FFF && significand_ == 0x8000000000000000u;
   }
-  [[nodiscard]] constexpr bool IsNaN() const {
-    return BiasedExponent() == 0x7FFF && !IsInfinity();
-  }
+  [[nodiscard]] constexpr bool IsNaN() const { return BiasedExponent() == 0x7FFF && !IsInfinity(); }
   // An encoding the unit does not compute with: an unnormal or pseudo-zero,
   // or a pseudo-infinity or pseudo-NaN (which IsNaN counts as NaNs).
   [[nodiscard]] constexpr bool IsUnsupported() const {

@@ -6,9 +6,9 @@
    error leaves its outputs as they were. The pointers are those of a text
    [first, last) and of the outputs, none of them null (a position may be).
 
-     #include <vetsi/vetsi.h>
      #include <stdio.h>
      #include <string.h>
+     #include <vetsi/vetsi.h>
 
      int main(void) {
        const char text[] = "2e126";

@@ -23,13 +23,14 @@
 //   larger significand; on a tie the positive one), and no other rule of the
 //   operation applies (a quiet NaN divided by zero is that NaN, no fault);
 // - a comparison with any NaN operand raises EInvalidOp.
+#include "vetsi/extended.h"
+
 #include <bit>
 #include <compare>
 #include <cstdint>
 #include <utility>
 
 #include "core.h"
-#include "vetsi/extended.h"
 
 namespace vetsi {
 namespace core {
@@ -323,13 +324,9 @@ bool operator<(Extended a, Extended b) {
   return a.SignBit() ? KeyOf(b) < KeyOf(a) : KeyOf(a) < KeyOf(b);
 }
 
-Extended Extended::FromDouble(double value) {
-  return Widen<kDouble>(BitCast<uint64_t>(value));
-}
+Extended Extended::FromDouble(double value) { return Widen<kDouble>(BitCast<uint64_t>(value)); }
 
-Extended Extended::FromSingle(float value) {
-  return Widen<kSingle>(BitCast<uint32_t>(value));
-}
+Extended Extended::FromSingle(float value) { return Widen<kSingle>(BitCast<uint32_t>(value)); }
 
 double Extended::ToDouble() const {
   // The double's biased exponent for the same value, when this one is normal.

@@ -161,9 +161,15 @@ inline std::vector<Extended80> SingleStoreCases() {
   while (cases.size() < kSingleStoreCases) {
     int64_t exponent;
     switch (draw.Below(4)) {
-      case 0: exponent = 16383 - 126 - 24 + draw.Between(-3, 26); break;  // subnormal floats
-      case 1: exponent = 16383 + 127 + draw.Between(-2, 1); break;         // the top binade
-      default: exponent = 16383 + draw.Between(-126, 127); break;
+      case 0:
+        exponent = 16383 - 126 - 24 + draw.Between(-3, 26);
+        break;  // subnormal floats
+      case 1:
+        exponent = 16383 + 127 + draw.Between(-2, 1);
+        break;  // the top binade
+      default:
+        exponent = 16383 + draw.Between(-126, 127);
+        break;
     }
     uint64_t significand = draw.Bits() | 0x8000000000000000u;
     // One in three: the bits a float drops, or those below its subnormal

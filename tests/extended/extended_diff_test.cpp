@@ -359,9 +359,18 @@ class RandomOperands {
     const int smallestNormal = 0x3FFF + 1 - bias, largest = 0x3FFF + bias;
     int exponent;
     switch (r & 15) {
-      case 0: if ((r >> 4) & 1) return Operand(); [[fallthrough]];
-      case 1: case 2: case 3: exponent = smallestNormal - 1 - precision + offset; break;  // subnormals
-      case 4: case 5: exponent = largest + BorderOffset(r >> 8); break;  // the largest values
+      case 0:
+        if ((r >> 4) & 1) return Operand();
+        [[fallthrough]];
+      case 1:
+      case 2:
+      case 3:
+        exponent = smallestNormal - 1 - precision + offset;
+        break;  // subnormals
+      case 4:
+      case 5:
+        exponent = largest + BorderOffset(r >> 8);
+        break;  // the largest values
       default: {
         const int lowest = smallestNormal - (precision - 1);
         exponent = lowest + static_cast<int>((r >> 16) % static_cast<uint64_t>(largest - lowest));
@@ -519,8 +528,8 @@ void CompareWidening(const char* name, uint64_t seed, Widen widen) {
   constexpr uint64_t kBias = kMaxExponent / 2;
   for (uint64_t exponent : {uint64_t{0}, uint64_t{1}, uint64_t{2}, kBias - 1, kBias, kBias + 1,
                             kMaxExponent - 2, kMaxExponent - 1, kMaxExponent}) {
-    for (uint64_t fraction : {uint64_t{0}, uint64_t{1}, uint64_t{2},
-                              uint64_t{1} << (kFractionBits - 1), kFraction}) {
+    for (uint64_t fraction :
+         {uint64_t{0}, uint64_t{1}, uint64_t{2}, uint64_t{1} << (kFractionBits - 1), kFraction}) {
       check((exponent << kFractionBits) | fraction);
       check(kSign | (exponent << kFractionBits) | fraction);
     }

@@ -85,7 +85,8 @@ TEST(ExtendedToDouble, FaultsFromTheBoundUp) {
       Bits(0xC3FE, 0xFFFFFFFFFFFFFC00u), Bits(0x43FF, kTop),  // 2^1024
       Bits(0x7FFE, 0xFFFFFFFFFFFFFFFFu),                      // the largest extended value
   };
-  for (Extended x : tooLarge) EXPECT_THROW((void)x.ToDouble(), EOverflow) << std::hex << x.SignExponent();
+  for (Extended x : tooLarge)
+    EXPECT_THROW((void)x.ToDouble(), EOverflow) << std::hex << x.SignExponent();
   // A signalling NaN faults as it would in the unit's store.
   EXPECT_THROW((void)Bits(0x7FFF, kTop | 1).ToDouble(), EInvalidOp);
 }

@@ -158,7 +158,7 @@ TEST(FromChars, FloatEdges) {
       {"16777219", std::errc(), 16777220.0f},  // a tie: up to the even one
       {"3.4028234e38", std::errc(), std::numeric_limits<float>::max()},
       {"3.40282356e38", std::errc(), std::numeric_limits<float>::max()},  // below the bound
-      {"3.40282357e38", std::errc::result_out_of_range, 7.0f},             // 2^128 - 2^103 up
+      {"3.40282357e38", std::errc::result_out_of_range, 7.0f},            // 2^128 - 2^103 up
       {"1e39", std::errc::result_out_of_range, 7.0f},
       {"1e5120", std::errc(), std::numeric_limits<float>::infinity()},
       {"1.17549435e-38", std::errc(), std::numeric_limits<float>::min()},
@@ -309,14 +309,23 @@ TEST(ToChars, EveryClassOfEncodingHasAnOutcome) {
   }
 }
 
-
 // Every class of double and float value, signalling NaNs among them: the
 // text of the value widened exactly, never a refusal.
 TEST(ToChars, EveryClassOfDoubleAndFloat) {
-  const double doubles[] = {0.0, -0.0, 1.5, 5e-324, HUGE_VAL, -HUGE_VAL,
+  const double doubles[] = {0.0,
+                            -0.0,
+                            1.5,
+                            5e-324,
+                            HUGE_VAL,
+                            -HUGE_VAL,
                             std::numeric_limits<double>::quiet_NaN(),
                             std::numeric_limits<double>::signaling_NaN()};
-  const float floats[] = {0.0f, -0.0f, 1.5f, 1e-45f, HUGE_VALF, -HUGE_VALF,
+  const float floats[] = {0.0f,
+                          -0.0f,
+                          1.5f,
+                          1e-45f,
+                          HUGE_VALF,
+                          -HUGE_VALF,
                           std::numeric_limits<float>::quiet_NaN(),
                           std::numeric_limits<float>::signaling_NaN()};
   char field[FormatRealMaxLength];

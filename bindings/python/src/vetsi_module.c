@@ -12,7 +12,8 @@
 
 /* The library's version, as vetsi/version.h gives it. */
 #define VETSI_TEXT(x) #x
-#define VETSI_VERSION_OF(major, minor, patch) VETSI_TEXT(major) "." VETSI_TEXT(minor) "." VETSI_TEXT(patch)
+#define VETSI_VERSION_OF(major, minor, patch) \
+  VETSI_TEXT(major) "." VETSI_TEXT(minor) "." VETSI_TEXT(patch)
 #define VETSI_VERSION_TEXT \
   VETSI_VERSION_OF(VETSI_VERSION_MAJOR, VETSI_VERSION_MINOR, VETSI_VERSION_PATCH)
 
@@ -21,8 +22,7 @@ static PyObject* InvalidOperation;
 static PyTypeObject ExtendedType;
 
 typedef struct {
-  PyObject_HEAD
-  vetsi_extended value;
+  PyObject_HEAD vetsi_extended value;
 } ExtendedObject;
 
 /* Raises the Python exception of a status, with the library's text. */
@@ -249,8 +249,10 @@ static PyObject* map_items(PyObject* items, PyObject* (*convert)(PyObject*, int,
   result = PyList_New(length);
   for (i = 0; result != NULL && i < length; ++i) {
     PyObject* item = convert(PySequence_Fast_GET_ITEM(sequence, i), width, decimals);
-    if (item == NULL) Py_CLEAR(result);
-    else PyList_SET_ITEM(result, i, item);
+    if (item == NULL)
+      Py_CLEAR(result);
+    else
+      PyList_SET_ITEM(result, i, item);
   }
   Py_DECREF(sequence);
   return result;
@@ -443,8 +445,7 @@ static PyNumberMethods extended_number = {
 static PyMethodDef extended_methods[] = {
     {"from_bits", (PyCFunction)(void (*)(void))extended_from_bits, METH_FASTCALL | METH_CLASS,
      "The value of an encoding: the sign-and-exponent word and the significand."},
-    {"round_to_integer", extended_round, METH_NOARGS,
-     "The nearest integral value, ties to even."},
+    {"round_to_integer", extended_round, METH_NOARGS, "The nearest integral value, ties to even."},
     {"__reduce__", extended_reduce, METH_NOARGS, NULL},
     {NULL, NULL, 0, NULL},
 };
@@ -484,8 +485,15 @@ static PyMethodDef module_methods[] = {
 };
 
 static struct PyModuleDef module_definition = {
-    PyModuleDef_HEAD_INIT, "vetsi._vetsi", "The legacy program's reading and writing of numbers.",
-    -1, module_methods, NULL, NULL, NULL, NULL,
+    PyModuleDef_HEAD_INIT,
+    "vetsi._vetsi",
+    "The legacy program's reading and writing of numbers.",
+    -1,
+    module_methods,
+    NULL,
+    NULL,
+    NULL,
+    NULL,
 };
 
 PyMODINIT_FUNC PyInit__vetsi(void) {
@@ -496,9 +504,9 @@ PyMODINIT_FUNC PyInit__vetsi(void) {
   ParseError = PyErr_NewExceptionWithDoc(
       "vetsi.ParseError", "A text that is no number; .position is where it breaks (1-based).",
       PyExc_ValueError, NULL);
-  InvalidOperation = PyErr_NewExceptionWithDoc(
-      "vetsi.InvalidOperation", "An operation on a NaN or an unsupported encoding.",
-      PyExc_ArithmeticError, NULL);
+  InvalidOperation = PyErr_NewExceptionWithDoc("vetsi.InvalidOperation",
+                                               "An operation on a NaN or an unsupported encoding.",
+                                               PyExc_ArithmeticError, NULL);
   if (ParseError == NULL || InvalidOperation == NULL ||
       PyModule_AddObjectRef(module, "ParseError", ParseError) < 0 ||
       PyModule_AddObjectRef(module, "InvalidOperation", InvalidOperation) < 0 ||
