@@ -366,7 +366,9 @@ int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits 
   exponent += shown.count - shownDigits;
   if (shownDigits == 2) {
     // Two digits shown (a width of at most 10): no blanks, and the digits are
-    // one pair, "10" where a carry made 100.
+    // one pair, "10" where a carry made 100 (the digit string has 18 or 19
+    // digits, so two are always a rounding of it, with no zeros after).
+    assert(shown.zeros == 0 && shown.value <= 100);
     out[0] = negative ? '-' : ' ';
     const char* const pair = kDigitPairs + 2 * (shown.count > 2 ? 10 : shown.value);
     out[1] = pair[0];
