@@ -348,11 +348,34 @@ int LayOutFixed(int32_t width, int32_t decimals, bool negative, ShownDigits show
   return static_cast<int>(p - out);
 }
 
+// "E", the exponent's sign and its four digits (below 10^4 in this format) at
+// `p`; returns their end.
+VETSI_INLINE char* WriteExponent(int32_t exponent, char* p) {
+  p[0] = 'E';
+  p[1] = exponent < 0 ? '-' : '+';
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  std::memcpy(p + 2, kDigitPairs + 2 * (magnitude / 100), 2);
+  std::memcpy(p + 4, kDigitPairs + 2 * (magnitude % 100), 2);
+  return p + 6;
+}
+
 // `exponent` belongs to a digit string of 18 digits; a carry gives "1" and
 // zeros, one place up.
 int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits shown,
                      int32_t exponent, char* out) {
   exponent += shown.count - shownDigits;
+  if (shownDigits == 2) {
+    // Two digits shown (a width of at most 10): no blanks, and the digits are
+    // one pair, "10" where a carry made 100 (the digit string has 18 or 19
+    // digits, so two are always a rounding of it, with no zeros after).
+    assert(shown.zeros == 0 && shown.value <= 100);
+    out[0] = negative ? '-' : ' ';
+    const char* const pair = kDigitPairs + 2 * (shown.count > 2 ? 10 : shown.value);
+    out[1] = pair[0];
+    out[2] = '.';
+    out[3] = pair[1];
+    return static_cast<int>(WriteExponent(exponent, out + 4) - out);
+  }
   char buffer[24 + 24];  // 19 digits at most, and the 17 read after the first
   const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
   char* p = PadLeft(width, shownDigits + 8, out);
@@ -364,13 +387,7 @@ int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits 
   // 255 characters: either there are no blanks, or there are width - 26 and
   // it ends at width - 6.
   std::memcpy(p, digits + 1, 17);
-  p += shownDigits - 1;
-  *p++ = 'E';
-  *p++ = exponent < 0 ? '-' : '+';
-  const int magnitude = exponent < 0 ? -exponent : exponent;  // below 10^4 in this format
-  std::memcpy(p, kDigitPairs + 2 * (magnitude / 100), 2);
-  std::memcpy(p + 2, kDigitPairs + 2 * (magnitude % 100), 2);
-  return static_cast<int>(p + 4 - out);
+  return static_cast<int>(WriteExponent(exponent, p + shownDigits - 1) - out);
 }
 
 int FormatScientificBySteps(int32_t width, bool negative, StepDigits digits, char* out) {

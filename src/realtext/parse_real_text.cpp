@@ -69,31 +69,47 @@ class Accumulator {
   core::Unpacked x_{};
 };
 
-// The value of eight digit bytes, the first byte the most significant: pairs,
-// then quadruples, then the whole.
-constexpr uint64_t EightDigitsValue(uint64_t word) {
-  word -= 0x3030303030303030u;
-  word = (word * 10) + (word >> 8);
-  const uint64_t pairs = word & 0x000000FF000000FFu;
-  const uint64_t pairs2 = (word >> 16) & 0x000000FF000000FFu;
+// The value of eight digit values (bytes of 0 to 9), the first byte the most
+// significant: pairs, then quadruples, then the whole.
+constexpr uint64_t EightDigitValues(uint64_t digits) {
+  digits = (digits * 10) + (digits >> 8);
+  const uint64_t pairs = digits & 0x000000FF000000FFu;
+  const uint64_t pairs2 = (digits >> 16) & 0x000000FF000000FFu;
   return ((pairs * (100 + (uint64_t{1000000} << 32))) + (pairs2 * (1 + (uint64_t{10000} << 32)))) >>
          32;
 }
 
-// True when all eight bytes of `word` are digits: a byte below "0" borrows
-// into its top bit when "0" is taken away, a byte above "9" carries into it
-// when 0x46 is added.
-constexpr bool EightDigits(uint64_t word) {
-  return (((word + 0x4646464646464646u) | (word - 0x3030303030303030u)) & 0x8080808080808080u) == 0;
+constexpr uint64_t kZeros = 0x3030303030303030u;
+
+// The top bit of each byte of `word` that is not a digit, at least of the
+// first such byte: a byte below "0" borrows into its top bit when "0" is
+// taken away, a byte above "9" (128 or more included) carries into it when
+// 0x46 is added. Digits neither borrow nor carry, so the bytes up to the first
+// that is not a digit are marked exactly; marks after it may be wrong.
+constexpr uint64_t NonDigitMarks(uint64_t word) {
+  return ((word + 0x4646464646464646u) | (word - kZeros)) & 0x8080808080808080u;
+}
+
+constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// Takes the first `count` bytes of `word` (count < 8; the first byte the
+// lowest), digits, into n. One digit alone, as a number in scientific
+// notation has before its point, is the cheaper as a byte. More are moved to
+// the word's top, so that the last digit is its most significant byte and the
+// bytes after the run are shifted out, and valued as eight digits with leading
+// zeros; the shift of 8 * (8 - count) bits, 64 for none, is two of at most 32.
+VETSI_INLINE uint64_t TakeLeadingDigits(uint64_t word, unsigned count, uint64_t n) {
+  assert(count < 8);
+  if (count == 1) return n * 10 + ((word & 0xFF) - '0');
+  const unsigned half = 32 - 4 * count;
+  return n * kPowersOfTen[count] + EightDigitValues(((word - kZeros) << half) << half);
 }
 
 // Takes digit bytes at `p` into n (n * 10 + digit for each) up to the first
-// unit that is not a digit, or up to `end` where `kCheckEnd`; returns where the
-// run ends.
-template <bool kCheckEnd, typename Unit>
+// unit that is not a digit or up to `end`; returns where the run ends.
+template <typename Unit>
 VETSI_INLINE const Unit* TakeDigitBytes(const Unit* p, const Unit* end, uint64_t& n) {
-  for (unsigned digit; (!kCheckEnd || p != end) && (digit = static_cast<unsigned>(*p) - '0') <= 9;
-       ++p) {
+  for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p) - '0') <= 9; ++p) {
     n = n * 10 + digit;
   }
   return p;
@@ -101,13 +117,12 @@ VETSI_INLINE const Unit* TakeDigitBytes(const Unit* p, const Unit* end, uint64_t
 
 // Takes the run of digits at `p` into n (n * 10 + digit for each; a run that
 // makes more than 19 digits in all may wrap n, which the scan then marks);
-// returns where the run ends. Bytes go eight at a time while eight digits
-// follow, so that long fractions take few steps; the rest one at a time. A
-// word that is not all digits holds the end of the run, so the bytes after it
-// are taken without looking for the end of the text. (The run's end could be
-// found in the word itself, but that puts a chain of operations before every
-// later load of the text, and on the usual numbers it costs more than the
-// byte loop, whose end the processor predicts.)
+// returns where the run ends. Bytes go eight at a time, in a register, while
+// eight remain before `end`: each load then lies inside [p, end), so none
+// reads past the text. A word of eight digits is taken whole; a word that
+// holds the run's end gives the run's length from its marks and the digits'
+// value from the word itself, with no branch on each byte. The last seven
+// bytes or fewer, and texts of wider units, go one at a time.
 template <typename Unit>
 VETSI_INLINE const Unit* TakeDigits(const Unit* p, const Unit* end, uint64_t& n) {
   if constexpr (sizeof(Unit) == 1) {
@@ -115,12 +130,17 @@ VETSI_INLINE const Unit* TakeDigits(const Unit* p, const Unit* end, uint64_t& n)
       uint64_t word;
       std::memcpy(&word, p, 8);
       if constexpr (std::endian::native == std::endian::big) word = ByteSwap64(word);
-      if (!EightDigits(word)) return TakeDigitBytes<false>(p, end, n);
-      n = n * 100000000 + EightDigitsValue(word);
+      const uint64_t marks = NonDigitMarks(word);
+      if (marks != 0) {
+        const unsigned count = static_cast<unsigned>(std::countr_zero(marks)) / 8;
+        n = TakeLeadingDigits(word, count, n);
+        return p + count;
+      }
+      n = n * 100000000 + EightDigitValues(word - kZeros);
       p += 8;
     }
   }
-  return TakeDigitBytes<true>(p, end, n);
+  return TakeDigitBytes(p, end, n);
 }
 
 // Every exponent beyond PowerOfTenLimit plus the longest run of fraction digits
@@ -169,7 +189,7 @@ VETSI_NOINLINE uint64_t LongExponent(const Unit* p, const Unit* end) {
   while (p != end && *p == Unit('0')) ++p;
   if (end - p > 12) return kExponentSaturation;
   uint64_t magnitude = 0;
-  TakeDigitBytes<true>(p, end, magnitude);
+  TakeDigitBytes(p, end, magnitude);
   return magnitude;
 }
 
@@ -220,7 +240,7 @@ VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan
     const Unit* const first = p;
     // Unsigned: a run too long for it may wrap, and is then read again.
     uint64_t magnitude = 0;
-    p = TakeDigitBytes<true>(p, end, magnitude);
+    p = TakeDigitBytes(p, end, magnitude);
     if (p == first) {
       scan.stop = p;
       return;
