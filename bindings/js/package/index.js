@@ -10,13 +10,14 @@ const exchangeAddress = wasm._vetsi_js_exchange();
 // Views of the WebAssembly memory. Growing the memory replaces its buffer and
 // leaves these empty; `views` makes them again after every call that may
 // allocate (a bigger buffer, a raised error).
-let bytes, exchange64, exchange32, exchangeDouble, textAddress, textCapacity;
+let bytes, exchange64, exchange16, exchange32, exchangeDouble, textAddress, textCapacity;
 function views() {
   bytes = wasm.HEAPU8;
   const buffer = bytes.buffer;
-  exchange64 = new BigUint64Array(buffer, exchangeAddress, 2);
-  exchange32 = new Int32Array(buffer, exchangeAddress + 16, 8);
-  exchangeDouble = new Float64Array(buffer, exchangeAddress + 24, 1);
+  exchange64 = new BigUint64Array(buffer, exchangeAddress, 4);
+  exchange16 = new Uint16Array(buffer, exchangeAddress, 16);
+  exchangeDouble = new Float64Array(buffer, exchangeAddress + 32, 1);
+  exchange32 = new Int32Array(buffer, exchangeAddress + 40, 3);
 }
 function reserveText(length) {
   textAddress = wasm._vetsi_js_text(length);
@@ -26,10 +27,12 @@ function reserveText(length) {
 }
 reserveText(0);
 
-// The exchange block's 32-bit words (see vetsi_js.cpp).
-const SIGN_EXPONENT_A = 0, SIGN_EXPONENT_B = 1, POSITION = 4, INDEX = 5, STATUS = 6;
-// The outcomes of the calls.
-const REJECTED = 1, OVERFLOW = 2, ZERO_DIVIDE = 3, INVALID_OP = 4;
+// The exchange block (see vetsi_js.cpp): operands a (0) and b (1), 16 bytes
+// each, then these 32-bit words.
+const POSITION = 0, INDEX = 1, STATUS = 2;
+// The outcomes of the calls: the C interface's statuses (vetsi/vetsi.h).
+const INVALID_ARGUMENT = 1, RESULT_OUT_OF_RANGE = 2, INVALID_OPERATION = 4, ZERO_DIVIDE = 5,
+  OVERFLOW = 6, OUT_OF_MEMORY = 7;
 
 // The errors, each the JavaScript class that fits: a text that is no number is
 // a syntax error; the arithmetic's faults are values out of range.
@@ -43,12 +46,12 @@ export class ParseError extends SyntaxError {
   }
 }
 function message(status) {
-  const address = wasm._vetsi_js_message(status);
+  const address = wasm._vetsi_status_message(status);
   return String.fromCharCode(...bytes.subarray(address, bytes.indexOf(0, address)));
 }
 const overflowMessage = message(OVERFLOW);
 const zeroDivideMessage = message(ZERO_DIVIDE);
-const invalidOpMessage = message(INVALID_OP);
+const invalidOpMessage = message(INVALID_OPERATION);
 export class OverflowError extends RangeError {
   constructor() {
     super(overflowMessage);
@@ -73,12 +76,15 @@ export class InvalidOperationError extends RangeError {
 function raise(status, index) {
   views();
   switch (status) {
-    case REJECTED:
+    case INVALID_ARGUMENT:
       throw new ParseError(exchange32[POSITION], index);
+    case RESULT_OUT_OF_RANGE:
     case OVERFLOW:
       throw new OverflowError();
     case ZERO_DIVIDE:
       throw new ZeroDivideError();
+    case OUT_OF_MEMORY:
+      throw new RangeError(message(OUT_OF_MEMORY));
     default:
       throw new InvalidOperationError();
   }
@@ -167,24 +173,24 @@ export function format(value, width = 0, decimals = -1) {
   if (!(value instanceof Extended)) throw new TypeError('the value must be a number or an Extended');
   putOperand(value, 0);
   const length = wasm._vetsi_js_format_extended(width, decimals);
-  if (length < 0) raise(-length);
+  if (length < 0) raise(INVALID_OPERATION);
   return takeText(length);
 }
 
 // Extended values cross in the exchange block: operands a (0) and b (1), the
 // result in a.
 function putOperand(x, which) {
-  exchange64[which] = x.significand;
-  exchange32[SIGN_EXPONENT_A + which] = x.signExponent;
+  exchange64[2 * which] = x.significand;
+  exchange16[8 * which + 4] = x.signExponent;
 }
 function takeExtended() {
-  return new Extended(exchange32[SIGN_EXPONENT_A], exchange64[0], token);
+  return new Extended(exchange16[4], exchange64[0], token);
 }
 function operate(a, b, operation) {
   if (!(b instanceof Extended)) throw new TypeError('the operand must be an Extended');
   putOperand(a, 0);
   putOperand(b, 1);
-  const status = wasm._vetsi_js_operate(operation);
+  const status = operation();
   if (status !== 0) raise(status);
   return takeExtended();
 }
@@ -238,16 +244,16 @@ export class Extended {
   }
 
   add(b) {
-    return operate(this, b, 0);
+    return operate(this, b, wasm._vetsi_js_add);
   }
   sub(b) {
-    return operate(this, b, 1);
+    return operate(this, b, wasm._vetsi_js_sub);
   }
   mul(b) {
-    return operate(this, b, 2);
+    return operate(this, b, wasm._vetsi_js_mul);
   }
   div(b) {
-    return operate(this, b, 3);
+    return operate(this, b, wasm._vetsi_js_div);
   }
   neg() {
     return new Extended(this.#signExponent ^ 0x8000, this.#significand, token);
@@ -259,7 +265,7 @@ export class Extended {
     putOperand(this, 0);
     putOperand(b, 1);
     const order = wasm._vetsi_js_compare();
-    if (order === 2) raise(INVALID_OP);
+    if (order === 2) raise(INVALID_OPERATION);
     return order;
   }
 
@@ -281,4 +287,4 @@ function versionText(number) {
   return [Math.floor(number / 10000), Math.floor(number / 100) % 100, number % 100].join('.');
 }
 /** The version of the conversion library inside, such as "1.0.0". */
-export const version = versionText(wasm._vetsi_js_version());
+export const version = versionText(wasm._vetsi_version());
