@@ -140,7 +140,19 @@ vetsi_to_chars_result vetsi_to_chars_extended(char* first, char* last, vetsi_ext
   return ToChars(first, last, ToCpp(value), width, decimals);
 }
 
+// Most texts are one number from start to end, which from_chars reads alone,
+// outside the whole-text call's handling of exceptions (which costs in some
+// builds, WebAssembly's among them); the same value and overflow, since
+// from_chars agrees with the whole-text reading on what it reads. The rest
+// take the whole-text reading for their position.
 vetsi_status vetsi_parse(const char* first, const char* last, double* value, int* position) {
+  double read = 0;
+  const std::from_chars_result r = vetsi::from_chars(first, last, read);
+  if (r.ptr == last && r.ec != std::errc::invalid_argument) {
+    if (r.ec != std::errc()) return VETSI_OVERFLOW;
+    *value = read;
+    return VETSI_OK;
+  }
   return ParseDouble(Bytes(first, last), value, position);
 }
 

@@ -57,16 +57,6 @@ T* Reserve(T*& buffer, size_t& capacity, size_t count) {
   return buffer;
 }
 
-// The whole text as vetsi_parse reads it. Most texts are one number from
-// start to end, which vetsi_from_chars reads alone (nothing in it can throw,
-// so it pays nothing for the exceptions); the rest take the whole-text
-// reading for their position.
-vetsi_status ReadDouble(const char* first, const char* last, double* value) {
-  const vetsi_from_chars_result read = vetsi_from_chars(first, last, value);
-  if (read.ptr == last && read.status != VETSI_INVALID_ARGUMENT) return read.status;
-  return vetsi_parse(first, last, value, &exchange.position);
-}
-
 // FormatReal's text of `value` into the text buffer: its length, or -1 where
 // it raises EInvalidOp. The package writes what FormatReal writes, which
 // differs from the C interface's to_chars in the encodings the unit does not
@@ -110,7 +100,7 @@ EMSCRIPTEN_KEEPALIVE double* vetsi_js_values(size_t count) {
 // exchange.status.
 EMSCRIPTEN_KEEPALIVE double vetsi_js_parse(size_t length) {
   double value = 0;
-  const vetsi_status status = ReadDouble(text, text + length, &value);
+  const vetsi_status status = vetsi_parse(text, text + length, &value, &exchange.position);
   if (status == VETSI_OK) return value;
   exchange.status = status;
   return std::nan("");
@@ -135,7 +125,7 @@ EMSCRIPTEN_KEEPALIVE int32_t vetsi_js_parse_many(size_t length) {
     if (p == last) return count;
     const char* const start = p;
     while (p != last && !IsSeparator(*p)) ++p;
-    const vetsi_status status = ReadDouble(start, p, &values[count]);
+    const vetsi_status status = vetsi_parse(start, p, &values[count], &exchange.position);
     if (status != VETSI_OK) {
       exchange.status = status;
       exchange.index = count;

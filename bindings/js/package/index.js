@@ -31,7 +31,7 @@ reserveText(0);
 // each, then these 32-bit words.
 const POSITION = 0, INDEX = 1, STATUS = 2;
 // The outcomes of the calls: the C interface's statuses (vetsi/vetsi.h).
-const INVALID_ARGUMENT = 1, RESULT_OUT_OF_RANGE = 2, INVALID_OPERATION = 4, ZERO_DIVIDE = 5,
+const INVALID_ARGUMENT = 1, INVALID_OPERATION = 4, ZERO_DIVIDE = 5,
   OVERFLOW = 6, OUT_OF_MEMORY = 7;
 
 // The errors, each the JavaScript class that fits: a text that is no number is
@@ -78,7 +78,6 @@ function raise(status, index) {
   switch (status) {
     case INVALID_ARGUMENT:
       throw new ParseError(exchange32[POSITION], index);
-    case RESULT_OUT_OF_RANGE:
     case OVERFLOW:
       throw new OverflowError();
     case ZERO_DIVIDE:
