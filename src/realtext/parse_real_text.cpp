@@ -115,30 +115,76 @@ VETSI_INLINE const Unit* TakeDigitBytes(const Unit* p, const Unit* end, uint64_t
   return p;
 }
 
+// Eight bytes at `p` as a word, the first byte the lowest.
+VETSI_INLINE uint64_t LoadWord(const unsigned char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::big) word = ByteSwap64(word);
+  return word;
+}
+
+// The bytes [p, end), three to seven of them, as a word, the first the
+// lowest and zeros above them: the eight bytes that end at `end`, which lie
+// inside a text of eight bytes or more, moved down past those before `p`.
+VETSI_INLINE uint64_t LoadTail(const unsigned char* p, const unsigned char* end) {
+  assert(end - p >= 3 && end - p < 8);
+  return LoadWord(end - 8) >> (8 * static_cast<unsigned>(8 - (end - p)));
+}
+
+// Takes the run of digits at `p` into n where fewer than eight bytes are left
+// before `end`, in a text of eight bytes or more. From three bytes on, and a
+// digit first, the run comes from the word of the text's last eight bytes,
+// its length from the marks and its value from the word, with no branch on
+// each byte: where such runs have lengths that vary from number to number
+// (the last digits of 17), a loop mispredicts its exit. One or two bytes,
+// and a run that is empty (the "e" after a fraction), are cheaper byte by
+// byte: the word's chain of a load, a shift, the marks, the count and the
+// power of ten is longer than two steps of the loop, which are predicted
+// where the lengths repeat (two decimals).
+VETSI_INLINE const unsigned char* TakeLastDigits(const unsigned char* p, const unsigned char* end,
+                                                 uint64_t& n) {
+  if (end - p < 3 || static_cast<unsigned>(*p - '0') > 9) return TakeDigitBytes(p, end, n);
+  // The zeros above the text's last byte are no digits: the run ends
+  // within the word.
+  const uint64_t word = LoadTail(p, end);
+  const unsigned count = static_cast<unsigned>(std::countr_zero(NonDigitMarks(word))) / 8;
+  n = TakeLeadingDigits(word, count, n);
+  return p + count;
+}
+
 // Takes the run of digits at `p` into n (n * 10 + digit for each; a run that
 // makes more than 19 digits in all may wrap n, which the scan then marks);
-// returns where the run ends. Bytes go eight at a time, in a register, while
-// eight remain before `end`: each load then lies inside [p, end), so none
-// reads past the text. A word of eight digits is taken whole; a word that
-// holds the run's end gives the run's length from its marks and the digits'
-// value from the word itself, with no branch on each byte. The last seven
-// bytes or fewer, and texts of wider units, go one at a time.
-template <typename Unit>
-VETSI_INLINE const Unit* TakeDigits(const Unit* p, const Unit* end, uint64_t& n) {
-  if constexpr (sizeof(Unit) == 1) {
-    while (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      if constexpr (std::endian::native == std::endian::big) word = ByteSwap64(word);
-      const uint64_t marks = NonDigitMarks(word);
-      if (marks != 0) {
-        const unsigned count = static_cast<unsigned>(std::countr_zero(marks)) / 8;
-        n = TakeLeadingDigits(word, count, n);
-        return p + count;
-      }
-      n = n * 100000000 + EightDigitValues(word - kZeros);
-      p += 8;
+// returns where the run ends. `word` holds the eight bytes at `p`, all
+// before `end`. Bytes go eight at a time, in a register, while eight remain
+// before `end`: each load then lies inside [p, end), so none reads past the
+// text. A word of eight digits is taken whole; a word that holds the run's end
+// gives the run's length from its marks and the digits' value from the word
+// itself, with no branch on each byte. The last seven bytes or fewer go to
+// TakeLastDigits.
+VETSI_INLINE const unsigned char* TakeDigitWords(const unsigned char* p, const unsigned char* end,
+                                                 uint64_t word, uint64_t& n) {
+  assert(end - p >= 8);
+  for (;;) {
+    const uint64_t marks = NonDigitMarks(word);
+    if (marks != 0) {
+      const unsigned count = static_cast<unsigned>(std::countr_zero(marks)) / 8;
+      n = TakeLeadingDigits(word, count, n);
+      return p + count;
     }
+    n = n * 100000000 + EightDigitValues(word - kZeros);
+    p += 8;
+    if (end - p < 8) return TakeLastDigits(p, end, n);
+    word = LoadWord(p);
+  }
+}
+
+// The same from `p` alone. Texts of wider units, and of fewer than eight
+// bytes, go one unit at a time.
+template <typename Unit>
+VETSI_INLINE const Unit* TakeDigits(const Unit* text, const Unit* p, const Unit* end, uint64_t& n) {
+  if constexpr (sizeof(Unit) == 1) {
+    if (end - p >= 8) return TakeDigitWords(p, end, LoadWord(p), n);
+    if (end - text >= 8) return TakeLastDigits(p, end, n);
   }
   return TakeDigitBytes(p, end, n);
 }
@@ -194,13 +240,33 @@ VETSI_NOINLINE uint64_t LongExponent(const Unit* p, const Unit* end) {
 }
 
 // Passes over a sign at `p`, if there is one, and notes whether it is "-".
-// (By a branch: computing the next position from the byte would put the
-// comparison before every later load of the text.)
+// (By a branch: where the run of digits is taken byte by byte, computing the
+// next position from the sign would put the comparison before every later
+// load of the text.)
 template <typename Unit>
 VETSI_INLINE const Unit* TakeSign(const Unit* p, bool& negative) {
   negative = *p == Unit('-');
   if (negative || *p == Unit('+')) ++p;
   return p;
+}
+
+// A sign at `p`, if there is one, and the run of digits after it, for a text
+// with nine bytes or more from `p`: the words at p and p + 1 are both loaded
+// and the sign picks one by a mask, with no branch. The sign of a number
+// drawn from the whole range is a coin toss, a misprediction every other
+// number where it is a branch; here the loads of the digits do not wait for
+// the comparison either. Returns where the run ends; the run starts at
+// `digits`.
+VETSI_INLINE const unsigned char* TakeSignAndDigitWords(const unsigned char* p,
+                                                        const unsigned char* end, bool& negative,
+                                                        const unsigned char*& digits, uint64_t& n) {
+  assert(end - p >= 9);
+  const uint64_t unsigned_ = LoadWord(p), signed_ = LoadWord(p + 1);
+  negative = *p == '-';
+  const bool sign = negative | (*p == '+');
+  const uint64_t word = unsigned_ ^ ((unsigned_ ^ signed_) & (0 - uint64_t{sign}));
+  digits = p + sign;
+  return TakeDigitWords(digits, end, word, n);
 }
 
 // The syntax in one pass: spaces, a sign, digits, a point and digits, an
@@ -214,17 +280,27 @@ template <typename Unit>
 VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan<Unit>& scan) {
   const Unit* p = text;
   while (p != end && *p == Unit(' ')) ++p;
-  if (p != end) p = TakeSign(p, scan.negative);
-  scan.stop = p;
-  if (p == end) return;
   uint64_t n = 0;
-  scan.digits = p;
-  p = TakeDigits(p, end, n);
+  bool byWords = false;
+  if constexpr (sizeof(Unit) == 1) {
+    byWords = end - p >= 9;
+    if (byWords) {
+      p = TakeSignAndDigitWords(p, end, scan.negative, scan.digits, n);
+      scan.stop = scan.digits;
+    }
+  }
+  if (!byWords) {
+    if (p != end) p = TakeSign(p, scan.negative);
+    scan.stop = p;
+    if (p == end) return;
+    scan.digits = p;
+    p = TakeDigits(text, p, end, n);
+  }
   int64_t fractionCount = 0;
   int64_t digitCount = p - scan.digits;
   if (p != end && *p == Unit('.')) {
     const Unit* const fraction = ++p;
-    p = TakeDigits(p, end, n);
+    p = TakeDigits(text, p, end, n);
     fractionCount = p - fraction;
     digitCount += fractionCount;
   }

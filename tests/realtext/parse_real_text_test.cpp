@@ -228,11 +228,15 @@ TEST(ParseRealTextTest, BothPathsFollowTheSteps) {
 }
 
 // A run of digits is taken eight bytes at a time, in a register, while eight
-// bytes remain before the text's end, and byte by byte in its last seven.
-// Every split of up to 24 digits around the point, read as the whole text (the
-// runs' ends among its last bytes) and followed by bytes that end the number
-// (each run's end inside a word, after it a byte just outside the digits, one
-// of 128 or more, or a zero), against the steps written out.
+// bytes remain before the text's end; in its last seven, from the word that
+// ends the text where the text has eight bytes or more and the run three or
+// more, and byte by byte otherwise. A sign is passed over by a branch, or,
+// where nine bytes or more follow it, chosen between two loaded words. Every
+// split of up to 24 digits around the point, with no sign, "-" and "+", read
+// as the whole text (the runs' ends among its last bytes) and followed by
+// bytes that end the number (each run's end inside a word, after it a byte
+// just outside the digits, one of 128 or more, or a zero), against the steps
+// written out.
 TEST(ParseRealTextTest, DigitRunsInAWordOrByteByByteFollowTheSteps) {
   const std::string digits = "987654321012345678909876";
   const std::string ends[] = {"",           " 1234567",   "/1234567",          ":1234567",
@@ -240,19 +244,23 @@ TEST(ParseRealTextTest, DigitRunsInAWordOrByteByByteFollowTheSteps) {
   for (size_t integer = 0; integer <= digits.size(); ++integer) {
     for (size_t fraction = 0; integer + fraction <= digits.size(); ++fraction) {
       if (integer + fraction == 0) continue;
-      const std::string number = digits.substr(0, integer) + "." + digits.substr(integer, fraction);
-      const double want =
-          StepByStep(digits.substr(0, integer + fraction), -static_cast<int32_t>(fraction), false);
-      for (const std::string& end : ends) {
-        const std::string text = number + end;
-        double got = -1;
-        const auto [ptr, ec] = vetsi::from_chars(text.data(), text.data() + text.size(), got);
-        ASSERT_EQ(ec, std::errc()) << text;
-        ASSERT_EQ(ptr - text.data(), static_cast<ptrdiff_t>(number.size())) << text;
-        ASSERT_EQ(DoubleBits(got), DoubleBits(want)) << text;
+      for (const std::string sign : {"", "-", "+"}) {
+        const std::string number =
+            sign + digits.substr(0, integer) + "." + digits.substr(integer, fraction);
+        const double want = StepByStep(digits.substr(0, integer + fraction),
+                                       -static_cast<int32_t>(fraction), sign == "-");
+        for (const std::string& end : ends) {
+          const std::string text = number + end;
+          double got = -1;
+          const auto [ptr, ec] = vetsi::from_chars(text.data(), text.data() + text.size(), got);
+          ASSERT_EQ(ec, std::errc()) << text;
+          ASSERT_EQ(ptr - text.data(), static_cast<ptrdiff_t>(number.size())) << text;
+          ASSERT_EQ(DoubleBits(got), DoubleBits(want)) << text;
+        }
+        EXPECT_EQ(DoubleBits(ParseRealTextToDouble(std::string_view(number)).value),
+                  DoubleBits(want))
+            << number;
       }
-      EXPECT_EQ(DoubleBits(ParseRealTextToDouble(std::string_view(number)).value), DoubleBits(want))
-          << number;
     }
   }
 }
