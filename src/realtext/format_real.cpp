@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 
 #include "core.h"
@@ -324,6 +325,80 @@ bool ShownByExactProduct(core::Unpacked x, int32_t k, ShownFor shownFor, ShownDi
   return true;
 }
 
+// The decimal exponents k for which ShownByEstimate has a factor 10^(17 - k)
+// in DigitScalePowers: the estimates of the binary exponents -1076 to 1023,
+// which take in every double, subnormals included.
+constexpr int32_t kEstimatedLowest = -324, kEstimatedHighest = 307;
+static_assert(EstimateDecimalExponent(-1076) == kEstimatedLowest &&
+              EstimateDecimalExponent(-1077) < kEstimatedLowest &&
+              EstimateDecimalExponent(1023) == kEstimatedHighest &&
+              EstimateDecimalExponent(1024) > kEstimatedHighest &&
+              std::size(DigitScalePowers) == kEstimatedHighest - kEstimatedLowest + 1);
+// The most digits ShownByEstimate shows: it needs at least two not shown.
+constexpr int kEstimatedShownMost = 15;
+
+// The shown digits of a scientific text of a normal magnitude x from one
+// product, instead of the steps, where they are certain: k =
+// EstimateDecimalExponent(e) for x's binary exponent e, within the estimated
+// range, and 2 to kEstimatedShownMost digits shown. False where the steps
+// must decide.
+//
+// The text is the value m * 10^(K - 17) rounded half up to the shown digits,
+// m the steps' digit integer and K the sum of their passes' exponents: m lies
+// in [10^17, 16 * 10^17] (the passes end in [1, 16)), so its digit string has
+// no leading zero and the text's digits and exponent are those of that value,
+// however the passes split K. Let y = x * 10^(17 - k) and u = m * 10^(K - k).
+//
+// Where u lies. For -1076 <= e <= 1023 the factor 19728/65536 is within
+// 1076 * 4.7e-6 < 0.005 of log10 2, so k lies in (e log10 2 - 1.005,
+// e log10 2 + 0.005], and x / 10^k, x in [2^e, 2^(e + 1)), in (0.988, 20.3):
+// y lies in (9.8e16, 2.03e18). The first pass scales by 10^-k in at most two
+// table steps (|k| < 512), each an entry within a relative 2^-64 of its power
+// and a rounding to 64 bits, within 2^-64 of its result: four factors within
+// [1 / (1 + 2^-64), 1 / (1 - 2^-64)]. Its result, below 1 or at 16 and above
+// (up to 20.3), takes a second pass of one step by 10 (an exact entry, one
+// rounding), which leaves it in [1, 16): K - k is -1, 0 or 1. The product by
+// 10^17 (exact) rounds once more. So p, the product before its rounding to an
+// integer, is y * 10^(k - K) times six factors at most, |p * 10^(K - k) - y|
+// < 6.01 * 2^-64 * y < 0.67, and m within 1/2 of p puts u within 5 of
+// p * 10^(K - k): |u - y| < 5.67.
+//
+// The estimate. The product S * C of x's significand and the entry's,
+// shifted right by the sum of their exponents, is y times the entry's error,
+// within 2^-64 * y < 0.12 of y, and `estimate` is its floor: u lies in
+// (estimate - 5.8, estimate + 6.8), inside [low, low + 16] for low =
+// estimate - 8.
+//
+// The digits. With j the digits of low not shown (j >= 2, for low has at
+// least 17 digits: low > 9.8e16 - 9) and h = 10^j / 2, the shown digits of a
+// number of low's length are floor((v + h) / 10^j): `value` for low, and the
+// same for every u up to low + 16 when low + 16 + h is below the next multiple
+// of 10^j, as checked. A u of one digit more, where low + 16 reaches 10^L (L
+// low's length), is below 10^L + 16, within 10^(j + 1) / 2 of 10^L, and shows
+// "1" and zeros one place up; then low + h >= 10^L - 16 + 50 gives value =
+// 10^(shown) too, the same "1" and zeros after the carry, and the check holds.
+bool ShownByEstimate(core::Unpacked x, int32_t k, int shownDigits, ShownDigits& shown,
+                     int& length) {
+  assert(k >= kEstimatedLowest && k <= kEstimatedHighest && shownDigits >= 2 &&
+         shownDigits <= kEstimatedShownMost && (x.significand >> 63) != 0);
+  const Extended& power = DigitScalePowers[static_cast<size_t>(k - kEstimatedLowest)];
+  const wide::U128 product = wide::Multiply(x.significand, power.Significand());
+  // y = product * 2^(x.exponent + power's exponent - 2 * kBias - 126); y lies
+  // in [2^56, 2^61) and the product in [2^126, 2^128), so the shift of its
+  // high half is 1 to 7.
+  const int shift = 2 * kBias + 62 - x.exponent - power.BiasedExponent();
+  assert(shift >= 1 && shift <= 7);
+  const uint64_t low = (product.hi >> shift) - 8;
+  length = 17 + (low >= kTenTo18 / 10 ? 1 : 0) + (low >= kTenTo18 ? 1 : 0);
+  const int j = length - shownDigits;
+  const uint64_t unit = kPowersOfTen[static_cast<size_t>(j)];
+  const uint64_t value = DivideByPowerOfTen(low + unit / 2, j);
+  if (low + unit / 2 + 16 >= (value + 1) * unit) return false;
+  shown = {value, shownDigits + (value == kPowersOfTen[static_cast<size_t>(shownDigits)] ? 1 : 0),
+           0};
+  return true;
+}
+
 // Room for the shown digits of a text: 24 before the digit string's end
 // (three groups of eight), then up to FormatRealMaxLength zeros, then a block
 // that CopyRun may read.
@@ -404,8 +479,17 @@ int FormatScientific(int32_t width, bool negative, Extended magnitude, char* out
     const auto shownFor = [&](int) { return shownDigits; };
     ShownDigits shown;
     int length;
-    if (k >= kExactLowest && k <= kExactHighest &&
-        ShownByExactProduct(core::UnpackNormal(magnitude), k, shownFor, shown, length)) {
+    // Few digits shown: the estimate decides nearly always. More: the exact
+    // product, whose integers next to it are narrower than the estimate's
+    // window, where it applies.
+    if (shownDigits <= kEstimatedShownMost) {
+      if (static_cast<uint32_t>(k - kEstimatedLowest) <=
+              static_cast<uint32_t>(kEstimatedHighest - kEstimatedLowest) &&
+          ShownByEstimate(core::UnpackNormal(magnitude), k, shownDigits, shown, length)) {
+        return LayOutScientific(width, negative, shownDigits, shown, k + (length - 18), out);
+      }
+    } else if (k >= kExactLowest && k <= kExactHighest &&
+               ShownByExactProduct(core::UnpackNormal(magnitude), k, shownFor, shown, length)) {
       return LayOutScientific(width, negative, shownDigits, shown, k + (length - 18), out);
     }
   }

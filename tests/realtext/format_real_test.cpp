@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "decimal_steps.h"
 #include "vetsi/realtext.h"
@@ -213,6 +214,42 @@ TEST(FormatRealTest, ShownDigitsFollowTheSteps) {
     check(static_cast<int32_t>(rng() % 30), static_cast<int32_t>(rng() % 22) - 1,
           Extended::FromDouble(anywhere));
     check(8, 3, Extended::FromDouble(static_cast<double>(rng() % 10000000) / 100));
+  }
+}
+
+// With at most 15 digits shown, a scientific text's digits come from one
+// product by a rounded power of ten where every value within the window that
+// holds the steps' digit integer rounds to the same digits, and from the steps
+// elsewhere. Both against the steps written out, at rounding boundaries of 2,
+// 3 and 15 digits and at powers of ten across the estimated range (a second
+// pass after a first that ends below 1 or at 16 and above, the exact range,
+// the subnormal doubles' exponents, the range's ends and one beyond): every
+// extended value within 300 units of the last place of each, so that about
+// a hundred of them fall in the window and the steps decide, on both sides.
+TEST(FormatRealTest, EstimatedDigitsFollowTheSteps) {
+  const std::vector<std::string> boundaries = {
+      // rounding boundaries of two digits and powers of ten
+      "1.25E100", "9.95E-100", "1E100", "1E-200", "3.45E300", "1.75E-300",
+      // a second pass by 10, after a first that ends at 16 and above, or below 1
+      "1.95E205", "1.65E264", "1E-205", "9.975E-206", "1E-264",
+      // the exact range and its ends
+      "1.25E5", "1.05E17", "1.25E-10", "9.55E-11",
+      // the subnormal doubles' exponents, the range's ends, and beyond them
+      "4.5E-324", "2.5E-323", "1.75E308", "1.15E-308", "5.5E-325", "1.5E309",
+      // rounding boundaries of 15 digits
+      "1.234567890123455E150", "9.999999999999995E-150", "1.0005E-60"};
+  for (const std::string& boundary : boundaries) {
+    const Extended center = ParseRealText(boundary).value;
+    for (int64_t d = -300; d <= 300; ++d) {
+      const Extended x = Extended::FromBits(center.SignExponent(),
+                                            center.Significand() + static_cast<uint64_t>(d));
+      for (const int32_t width : {0, 11, 12, 23}) {
+        for (const Extended v : {x, -x}) {
+          ASSERT_EQ(FormatReal(width, -1, v), ByTheSteps(width, -1, v))
+              << boundary << " + " << d << " at width " << width;
+        }
+      }
+    }
   }
 }
 
