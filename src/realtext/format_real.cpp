@@ -223,7 +223,9 @@ char* CopyRun(char* to, const char* from, int length, const char* fieldEnd) {
 // size.
 char* PadLeft(int32_t width, int length, char* out) {
   const int blanks = std::max(0, width - length);
-  if (blanks <= 16) {
+  // On the width, which a caller keeps from text to text, rather than on the
+  // blanks, which vary with each text's length.
+  if (width <= 16) {
     std::memset(out, ' ', 16);
   } else {
     std::memset(out, ' ', static_cast<size_t>(blanks));
@@ -517,11 +519,6 @@ int FormatFixed(int32_t width, int32_t decimals, bool negative, Extended magnitu
   return LayOutFixed(width, decimals, negative, shown, out);
 }
 
-bool BelowTen(Extended magnitude) {
-  return magnitude.BiasedExponent() < kBias + 3 ||
-         (magnitude.BiasedExponent() == kBias + 3 && magnitude.Significand() < 0xA000000000000000u);
-}
-
 }  // namespace
 
 DecimalScale ScaleToDecimal(Extended magnitude) {
@@ -562,8 +559,11 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
   if (decimals < 0) return FormatScientific(width, negative, magnitude, out);
   decimals = std::min(decimals, FormatRealMaxDecimals);
   // Below ten the value itself is the scaled value: no scaling step rounds it.
-  const int32_t k =
-      BelowTen(magnitude) ? 0 : EstimateDecimalExponent(magnitude.BiasedExponent() - kBias);
+  // The estimate is at most 0 exactly for the binary exponents up to 3 (values
+  // below 16), and 0 for 3 itself (8 to 16): clamped at 0, it is 0 below ten
+  // and the estimate from ten up, without a branch on where the value lies.
+  static_assert(EstimateDecimalExponent(3) == 0 && EstimateDecimalExponent(4) == 1);
+  const int32_t k = std::max(0, EstimateDecimalExponent(magnitude.BiasedExponent() - kBias));
   return FormatFixed(width, decimals, negative, magnitude, k, out);
 }
 
