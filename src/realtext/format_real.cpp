@@ -255,19 +255,28 @@ constexpr auto kPowersOfFive = [] {
 // steps: 10^(17 - k) is 5^(17 - k), below 2^63, times a power of two.
 constexpr int32_t kExactLowest = -10, kExactHighest = 17;
 
+// The decimal exponents k for which ShownByEstimate has a factor 10^(17 - k)
+// in DigitScalePowers: the estimates of the binary exponents -1076 to 1023,
+// which take in every double, subnormals included.
+constexpr int32_t kEstimatedLowest = -324, kEstimatedHighest = 307;
+static_assert(EstimateDecimalExponent(-1076) == kEstimatedLowest &&
+              EstimateDecimalExponent(-1077) < kEstimatedLowest &&
+              EstimateDecimalExponent(1023) == kEstimatedHighest &&
+              EstimateDecimalExponent(1024) > kEstimatedHighest &&
+              std::size(DigitScalePowers) == kEstimatedHighest - kEstimatedLowest + 1);
 // floor(x * 10^(17 - k)), exact, for a normal x = S * 2^(e - 63) and k within
-// the exact range: S * 5^(17 - k), below 2^127, shifted right by
-// 63 - e - (17 - k). UINT64_MAX stands for 2^64 and above.
+// the exact range, where DigitScalePowers holds 10^(17 - k) = C * 2^(c - 63)
+// exactly (5^(17 - k) has at most 63 bits): S * C, in [2^126, 2^128), shifted
+// right by 126 - e - c, at least 64 since the callers' k make x * 10^(17 - k)
+// below 2^63. Its floor is the high half's, shifted by the rest: the low half
+// adds less than one unit below the high half's last kept bit.
 uint64_t ExactScaledFloor(core::Unpacked x, int32_t k) {
   assert(k >= kExactLowest && k <= kExactHighest && (x.significand >> 63) != 0);
-  const wide::U128 product =
-      wide::Multiply(x.significand, kPowersOfFive[static_cast<size_t>(17 - k)]);
-  const int32_t shift = 46 + k - (x.exponent - kBias);
-  assert(shift >= 1);  // the callers' k make x * 10^(17 - k) below 2^63
-  if (shift >= 128) return 0;
-  if (shift >= 64) return product.hi >> (shift - 64);
-  if ((product.hi >> shift) != 0) return UINT64_MAX;
-  return (product.hi << (64 - shift)) | (product.lo >> shift);
+  const Extended& power = DigitScalePowers[static_cast<size_t>(k - kEstimatedLowest)];
+  const uint64_t high = wide::Multiply(x.significand, power.Significand()).hi;
+  const int32_t shift = 2 * kBias + 62 - x.exponent - power.BiasedExponent();
+  assert(shift >= 0);
+  return shift < 64 ? high >> shift : 0;
 }
 
 // The steps' estimate overshoots log10 2 nowhere in the exact range: for
@@ -327,15 +336,6 @@ bool ShownByExactProduct(core::Unpacked x, int32_t k, ShownFor shownFor, ShownDi
   return true;
 }
 
-// The decimal exponents k for which ShownByEstimate has a factor 10^(17 - k)
-// in DigitScalePowers: the estimates of the binary exponents -1076 to 1023,
-// which take in every double, subnormals included.
-constexpr int32_t kEstimatedLowest = -324, kEstimatedHighest = 307;
-static_assert(EstimateDecimalExponent(-1076) == kEstimatedLowest &&
-              EstimateDecimalExponent(-1077) < kEstimatedLowest &&
-              EstimateDecimalExponent(1023) == kEstimatedHighest &&
-              EstimateDecimalExponent(1024) > kEstimatedHighest &&
-              std::size(DigitScalePowers) == kEstimatedHighest - kEstimatedLowest + 1);
 // The most digits ShownByEstimate shows: it needs at least two not shown.
 constexpr int kEstimatedShownMost = 15;
 
@@ -406,14 +406,57 @@ bool ShownByEstimate(core::Unpacked x, int32_t k, int shownDigits, ShownDigits& 
 // that CopyRun may read.
 using DigitBuffer = char[24 + FormatRealMaxLength + 16];
 
-int LayOutFixed(int32_t width, int32_t decimals, bool negative, ShownDigits shown, char* out) {
+// The four digits of n < 10^4 at p, as two pairs: (n * 5243) >> 19 is n / 100
+// below 43699.
+VETSI_INLINE void WriteFourDigits(uint32_t n, char* p) {
+  const uint32_t hundreds = (n * 5243) >> 19;
+  std::memcpy(p, kDigitPairs + 2 * hundreds, 2);
+  std::memcpy(p + 2, kDigitPairs + 2 * (n - hundreds * 100), 2);
+}
+
+// A fixed text of at most 12 digits, none of them zeros after the shown ones,
+// whose width leaves 16 bytes past the text (which has at most 14 characters)
+// in the field: the digits as six pairs in a buffer, and each part of the
+// text a store of 16 bytes, with no branch on the text's length or sign.
+// Every store ends within the field: at most at the larger of width and
+// length, plus 16. The bytes past the text are left there.
+VETSI_NOINLINE int LayOutShortFixed(int32_t width, int32_t decimals, bool negative,
+                                    ShownDigits shown, char* out) {
+  const int integerDigits = shown.count - decimals;
+  const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
+  assert(shown.zeros == 0 && shown.count <= 12 && integerDigits >= 1 &&
+         width <= FormatRealMaxLength - 16);
+  char buffer[32];  // the digits end at 16; the copies read up to 32
+  std::memset(buffer + 16, '0', 16);
+  const uint32_t high = static_cast<uint32_t>(shown.value / 100000000);  // below 10^4
+  const uint32_t low = static_cast<uint32_t>(shown.value - uint64_t{high} * 100000000);
+  const uint32_t middle = low / 10000;
+  WriteFourDigits(high, buffer + 4);
+  WriteFourDigits(middle, buffer + 8);
+  WriteFourDigits(low - middle * 10000, buffer + 12);
+  const char* digits = buffer + 16 - shown.count;
+  char* p = PadLeft(width, need, out);
+  *p = '-';  // written over by the first digit where there is no sign
+  p += negative ? 1 : 0;
+  std::memcpy(p, digits, 16);
+  p += integerDigits;
+  if (decimals > 0) {
+    *p = '.';
+    std::memcpy(p + 1, digits + integerDigits, 16);
+    p += 1 + decimals;
+  }
+  return static_cast<int>(p - out);
+}
+
+VETSI_NOINLINE int LayOutLongFixed(int32_t width, int32_t decimals, bool negative,
+                                   ShownDigits shown, char* out) {
+  // A carry may have added a digit in front: the integer part takes it.
+  const int integerDigits = shown.count + shown.zeros - decimals;
+  const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
   DigitBuffer buffer;
   const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
   std::memset(buffer + 24, '0', 16);
   if (shown.zeros > 16) std::memset(buffer + 24, '0', static_cast<size_t>(shown.zeros));
-  // A carry may have added a digit in front: the integer part takes it.
-  const int integerDigits = shown.count + shown.zeros - decimals;
-  const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
   const char* fieldEnd = out + FormatRealMaxLength;
   char* p = PadLeft(width, need, out);
   if (negative) *p++ = '-';
@@ -423,6 +466,17 @@ int LayOutFixed(int32_t width, int32_t decimals, bool negative, ShownDigits show
     p = CopyRun(p, digits + integerDigits, decimals, fieldEnd);
   }
   return static_cast<int>(p - out);
+}
+
+// At most 12 digits (so at most 11 decimals, with one integer digit at least,
+// and 14 characters), none of them zeros after the shown ones, and a width
+// that leaves 16 bytes past the text: the short layout; else the general one.
+VETSI_INLINE int LayOutFixed(int32_t width, int32_t decimals, bool negative, ShownDigits shown,
+                             char* out) {
+  if (shown.zeros == 0 && shown.count <= 12 && width <= FormatRealMaxLength - 16) {
+    return LayOutShortFixed(width, decimals, negative, shown, out);
+  }
+  return LayOutLongFixed(width, decimals, negative, shown, out);
 }
 
 // "E", the exponent's sign and its four digits (below 10^4 in this format) at
@@ -556,14 +610,22 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
   const bool negative = value.SignBit();
   const Extended magnitude =
       Extended::FromBits(static_cast<uint16_t>(value.BiasedExponent()), value.Significand());
-  if (decimals < 0) return FormatScientific(width, negative, magnitude, out);
+  const int32_t estimate = EstimateDecimalExponent(magnitude.BiasedExponent() - kBias);
+  // A fixed text whose scaling's first pass divides by 10^37 or more is the
+  // scientific one: a first pass ends in (0.83, 23.9) (the estimate is within
+  // 16384 * 4.7e-6 < 0.08 of e log10 2), so a second one, if any, scales by 10
+  // once, and the steps' exponent is above the fixed layout's largest. Both
+  // take the same steps on the magnitude, or the same shortcut.
+  if ((decimals < 0) | (estimate > kLargestFixedExponent + 1)) {
+    return FormatScientific(width, negative, magnitude, out);
+  }
   decimals = std::min(decimals, FormatRealMaxDecimals);
   // Below ten the value itself is the scaled value: no scaling step rounds it.
   // The estimate is at most 0 exactly for the binary exponents up to 3 (values
   // below 16), and 0 for 3 itself (8 to 16): clamped at 0, it is 0 below ten
   // and the estimate from ten up, without a branch on where the value lies.
   static_assert(EstimateDecimalExponent(3) == 0 && EstimateDecimalExponent(4) == 1);
-  const int32_t k = std::max(0, EstimateDecimalExponent(magnitude.BiasedExponent() - kBias));
+  const int32_t k = std::max(0, estimate);
   return FormatFixed(width, decimals, negative, magnitude, k, out);
 }
 
