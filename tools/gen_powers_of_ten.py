@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the three tables of powers of ten used to scale extended values.
+"""Writes the three tables of powers of ten used to scale extended values, and
+the writer's factors 10^(17 - k) for the decimal exponents k of doubles.
 
 Each entry is its power of ten rounded to the nearest 80-bit extended value
 (64-bit significand with explicit integer bit, exponent bias 16383), computed
