@@ -490,23 +490,23 @@ VETSI_INLINE char* WriteExponent(int32_t exponent, char* p) {
   return p + 6;
 }
 
-// `exponent` belongs to a digit string of 18 digits; a carry gives "1" and
-// zeros, one place up.
-int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits shown,
-                     int32_t exponent, char* out) {
-  exponent += shown.count - shownDigits;
-  if (shownDigits == 2) {
-    // Two digits shown (a width of at most 10): no blanks, and the digits are
-    // one pair, "10" where a carry made 100 (the digit string has 18 or 19
-    // digits, so two are always a rounding of it, with no zeros after).
-    assert(shown.zeros == 0 && shown.value <= 100);
-    out[0] = negative ? '-' : ' ';
-    const char* const pair = kDigitPairs + 2 * (shown.count > 2 ? 10 : shown.value);
-    out[1] = pair[0];
-    out[2] = '.';
-    out[3] = pair[1];
-    return static_cast<int>(WriteExponent(exponent, out + 4) - out);
-  }
+// Two digits shown (a width of at most 10): no blanks, and the digits are one
+// pair, "10" where a carry made 100 (the digit string has 18 or 19 digits, so
+// two are always a rounding of it, with no zeros after). Inline, and the
+// general layout out of line, so that the short texts' path saves no
+// registers for the long ones.
+VETSI_INLINE int LayOutTwoDigits(bool negative, ShownDigits shown, int32_t exponent, char* out) {
+  assert(shown.zeros == 0 && shown.value <= 100);
+  out[0] = negative ? '-' : ' ';
+  const char* const pair = kDigitPairs + 2 * (shown.count > 2 ? 10 : shown.value);
+  out[1] = pair[0];
+  out[2] = '.';
+  out[3] = pair[1];
+  return static_cast<int>(WriteExponent(exponent, out + 4) - out);
+}
+
+VETSI_NOINLINE int LayOutGeneralScientific(int32_t width, bool negative, int shownDigits,
+                                           ShownDigits shown, int32_t exponent, char* out) {
   char buffer[24 + 24];  // 19 digits at most, and the 17 read after the first
   const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
   char* p = PadLeft(width, shownDigits + 8, out);
@@ -519,6 +519,15 @@ int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits 
   // it ends at width - 6.
   std::memcpy(p, digits + 1, 17);
   return static_cast<int>(WriteExponent(exponent, p + shownDigits - 1) - out);
+}
+
+// `exponent` belongs to a digit string of 18 digits; a carry gives "1" and
+// zeros, one place up.
+VETSI_INLINE int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits shown,
+                                  int32_t exponent, char* out) {
+  exponent += shown.count - shownDigits;
+  if (shownDigits == 2) return LayOutTwoDigits(negative, shown, exponent, out);
+  return LayOutGeneralScientific(width, negative, shownDigits, shown, exponent, out);
 }
 
 int FormatScientificBySteps(int32_t width, bool negative, StepDigits digits, char* out) {
