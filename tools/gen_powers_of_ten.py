@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the three tables of powers of ten used to scale extended values.
+"""Writes the three tables of powers of ten used to scale extended values, and
+the writer's factors 10^(17 - k) for the decimal exponents k of doubles.
 
 Each entry is its power of ten rounded to the nearest 80-bit extended value
 (64-bit significand with explicit integer bit, exponent bias 16383), computed
@@ -12,6 +13,10 @@ Usage: gen_powers_of_ten.py > src/realtext/powers_of_ten.inc
 import sys
 
 BIAS = 16383
+# The writer's decimal exponent estimates for the binary exponents of doubles,
+# subnormals included (-1074 to 1023): (e * 19728) >> 16.
+DIGIT_LOWEST = (-1074 * 19728) >> 16
+DIGIT_HIGHEST = (1023 * 19728) >> 16
 
 
 def nearest_extended(n):
@@ -33,10 +38,30 @@ def nearest_extended(n):
     return BIAS + length - 1, significand
 
 
+def nearest_extended_reciprocal(n):
+    """The same for 10^-n, n > 0: 2^63 < 2^shift / 10^n < 2^64 for the shift
+    below, since 10^n lies strictly between two powers of two."""
+    d = 10**n
+    shift = 63 + d.bit_length()
+    significand, rest = divmod(1 << shift, d)
+    if 2 * rest == d:
+        sys.exit(f"10^-{n} lies halfway between two extended values")
+    if 2 * rest > d:
+        significand += 1
+    if significand == 1 << 64:
+        significand >>= 1
+        shift -= 1
+    return BIAS + 63 - shift, significand
+
+
+def nearest_power(k):
+    return nearest_extended(10**k) if k >= 0 else nearest_extended_reciprocal(-k)
+
+
 def table(name, exponents):
     lines = [f"inline constexpr Extended {name}[] = {{"]
     for k in exponents:
-        word, significand = nearest_extended(10**k)
+        word, significand = nearest_power(k)
         lines.append(f"    Extended::FromBits(0x{word:04X}, 0x{significand:016X}),  // 10^{k}")
     lines.append("};")
     return "\n".join(lines)
@@ -72,6 +97,12 @@ def main():
     print(reciprocals("PowersOfTen32Reciprocal", [32 * k for k in range(0, 16)]))
     print()
     print(reciprocals("PowersOfTen512Reciprocal", [512 * k for k in range(0, 10)]))
+    print()
+    print("// The factors that take a value of decimal exponent k (the writer's first")
+    print(f"// estimate, {DIGIT_LOWEST} to {DIGIT_HIGHEST}) to a digit integer of 18 or 19 digits:")
+    print(f"// entry i is 10^(17 - k) for k = {DIGIT_LOWEST} + i, rounded to the nearest extended")
+    print("// value (an exact one for k from -10 to 17).")
+    print(table("DigitScalePowers", [17 - k for k in range(DIGIT_LOWEST, DIGIT_HIGHEST + 1)]))
 
 
 if __name__ == "__main__":

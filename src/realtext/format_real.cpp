@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 
 #include "core.h"
@@ -222,7 +223,9 @@ char* CopyRun(char* to, const char* from, int length, const char* fieldEnd) {
 // size.
 char* PadLeft(int32_t width, int length, char* out) {
   const int blanks = std::max(0, width - length);
-  if (blanks <= 16) {
+  // On the width, which a caller keeps from text to text, rather than on the
+  // blanks, which vary with each text's length.
+  if (width <= 16) {
     std::memset(out, ' ', 16);
   } else {
     std::memset(out, ' ', static_cast<size_t>(blanks));
@@ -252,19 +255,28 @@ constexpr auto kPowersOfFive = [] {
 // steps: 10^(17 - k) is 5^(17 - k), below 2^63, times a power of two.
 constexpr int32_t kExactLowest = -10, kExactHighest = 17;
 
+// The decimal exponents k for which ShownByEstimate has a factor 10^(17 - k)
+// in DigitScalePowers: the estimates of the binary exponents -1076 to 1023,
+// which take in every double, subnormals included.
+constexpr int32_t kEstimatedLowest = -324, kEstimatedHighest = 307;
+static_assert(EstimateDecimalExponent(-1076) == kEstimatedLowest &&
+              EstimateDecimalExponent(-1077) < kEstimatedLowest &&
+              EstimateDecimalExponent(1023) == kEstimatedHighest &&
+              EstimateDecimalExponent(1024) > kEstimatedHighest &&
+              std::size(DigitScalePowers) == kEstimatedHighest - kEstimatedLowest + 1);
 // floor(x * 10^(17 - k)), exact, for a normal x = S * 2^(e - 63) and k within
-// the exact range: S * 5^(17 - k), below 2^127, shifted right by
-// 63 - e - (17 - k). UINT64_MAX stands for 2^64 and above.
+// the exact range, where DigitScalePowers holds 10^(17 - k) = C * 2^(c - 63)
+// exactly (5^(17 - k) has at most 63 bits): S * C, in [2^126, 2^128), shifted
+// right by 126 - e - c, at least 64 since the callers' k make x * 10^(17 - k)
+// below 2^63. Its floor is the high half's, shifted by the rest: the low half
+// adds less than one unit below the high half's last kept bit.
 uint64_t ExactScaledFloor(core::Unpacked x, int32_t k) {
   assert(k >= kExactLowest && k <= kExactHighest && (x.significand >> 63) != 0);
-  const wide::U128 product =
-      wide::Multiply(x.significand, kPowersOfFive[static_cast<size_t>(17 - k)]);
-  const int32_t shift = 46 + k - (x.exponent - kBias);
-  assert(shift >= 1);  // the callers' k make x * 10^(17 - k) below 2^63
-  if (shift >= 128) return 0;
-  if (shift >= 64) return product.hi >> (shift - 64);
-  if ((product.hi >> shift) != 0) return UINT64_MAX;
-  return (product.hi << (64 - shift)) | (product.lo >> shift);
+  const Extended& power = DigitScalePowers[static_cast<size_t>(k - kEstimatedLowest)];
+  const uint64_t high = wide::Multiply(x.significand, power.Significand()).hi;
+  const int32_t shift = 2 * kBias + 62 - x.exponent - power.BiasedExponent();
+  assert(shift >= 0);
+  return shift < 64 ? high >> shift : 0;
 }
 
 // The steps' estimate overshoots log10 2 nowhere in the exact range: for
@@ -324,19 +336,127 @@ bool ShownByExactProduct(core::Unpacked x, int32_t k, ShownFor shownFor, ShownDi
   return true;
 }
 
+// The most digits ShownByEstimate shows: it needs at least two not shown.
+constexpr int kEstimatedShownMost = 15;
+
+// The shown digits of a scientific text of a normal magnitude x from one
+// product, instead of the steps, where they are certain: k =
+// EstimateDecimalExponent(e) for x's binary exponent e, within the estimated
+// range, and 2 to kEstimatedShownMost digits shown. False where the steps
+// must decide.
+//
+// The text is the value m * 10^(K - 17) rounded half up to the shown digits,
+// m the steps' digit integer and K the sum of their passes' exponents: m lies
+// in [10^17, 16 * 10^17] (the passes end in [1, 16)), so its digit string has
+// no leading zero and the text's digits and exponent are those of that value,
+// however the passes split K. Let y = x * 10^(17 - k) and u = m * 10^(K - k).
+//
+// Where u lies. For -1076 <= e <= 1023 the factor 19728/65536 is within
+// 1076 * 4.7e-6 < 0.005 of log10 2, so k lies in (e log10 2 - 1.005,
+// e log10 2 + 0.005], and x / 10^k, x in [2^e, 2^(e + 1)), in (0.988, 20.3):
+// y lies in (9.8e16, 2.03e18). The first pass scales by 10^-k in at most two
+// table steps (|k| < 512), each an entry within a relative 2^-64 of its power
+// and a rounding to 64 bits, within 2^-64 of its result: four factors within
+// [1 / (1 + 2^-64), 1 / (1 - 2^-64)]. Its result, below 1 or at 16 and above
+// (up to 20.3), takes a second pass of one step by 10 (an exact entry, one
+// rounding), which leaves it in [1, 16): K - k is -1, 0 or 1. The product by
+// 10^17 (exact) rounds once more. So p, the product before its rounding to an
+// integer, is y * 10^(k - K) times six factors at most, |p * 10^(K - k) - y|
+// < 6.01 * 2^-64 * y < 0.67, and m within 1/2 of p puts u within 5 of
+// p * 10^(K - k): |u - y| < 5.67.
+//
+// The estimate. The product S * C of x's significand and the entry's,
+// shifted right by the sum of their exponents, is y times the entry's error,
+// within 2^-64 * y < 0.12 of y, and `estimate` is its floor: u lies in
+// (estimate - 5.8, estimate + 6.8), inside [low, low + 16] for low =
+// estimate - 8.
+//
+// The digits. With j the digits of low not shown (j >= 2, for low has at
+// least 17 digits: low > 9.8e16 - 9) and h = 10^j / 2, the shown digits of a
+// number of low's length are floor((v + h) / 10^j): `value` for low, and the
+// same for every u up to low + 16 when low + 16 + h is below the next multiple
+// of 10^j, as checked. A u of one digit more, where low + 16 reaches 10^L (L
+// low's length), is below 10^L + 16, within 10^(j + 1) / 2 of 10^L, and shows
+// "1" and zeros one place up; then low + h >= 10^L - 16 + 50 gives value =
+// 10^(shown) too, the same "1" and zeros after the carry, and the check holds.
+bool ShownByEstimate(core::Unpacked x, int32_t k, int shownDigits, ShownDigits& shown,
+                     int& length) {
+  assert(k >= kEstimatedLowest && k <= kEstimatedHighest && shownDigits >= 2 &&
+         shownDigits <= kEstimatedShownMost && (x.significand >> 63) != 0);
+  const Extended& power = DigitScalePowers[static_cast<size_t>(k - kEstimatedLowest)];
+  const wide::U128 product = wide::Multiply(x.significand, power.Significand());
+  // y = product * 2^(x.exponent + power's exponent - 2 * kBias - 126); y lies
+  // in [2^56, 2^61) and the product in [2^126, 2^128), so the shift of its
+  // high half is 1 to 7.
+  const int shift = 2 * kBias + 62 - x.exponent - power.BiasedExponent();
+  assert(shift >= 1 && shift <= 7);
+  const uint64_t low = (product.hi >> shift) - 8;
+  length = 17 + (low >= kTenTo18 / 10 ? 1 : 0) + (low >= kTenTo18 ? 1 : 0);
+  const int j = length - shownDigits;
+  const uint64_t unit = kPowersOfTen[static_cast<size_t>(j)];
+  const uint64_t value = DivideByPowerOfTen(low + unit / 2, j);
+  if (low + unit / 2 + 16 >= (value + 1) * unit) return false;
+  shown = {value, shownDigits + (value == kPowersOfTen[static_cast<size_t>(shownDigits)] ? 1 : 0),
+           0};
+  return true;
+}
+
 // Room for the shown digits of a text: 24 before the digit string's end
 // (three groups of eight), then up to FormatRealMaxLength zeros, then a block
 // that CopyRun may read.
 using DigitBuffer = char[24 + FormatRealMaxLength + 16];
 
-int LayOutFixed(int32_t width, int32_t decimals, bool negative, ShownDigits shown, char* out) {
+// The four digits of n < 10^4 at p, as two pairs: (n * 5243) >> 19 is n / 100
+// below 43699.
+VETSI_INLINE void WriteFourDigits(uint32_t n, char* p) {
+  const uint32_t hundreds = (n * 5243) >> 19;
+  std::memcpy(p, kDigitPairs + 2 * hundreds, 2);
+  std::memcpy(p + 2, kDigitPairs + 2 * (n - hundreds * 100), 2);
+}
+
+// A fixed text of at most 12 digits, none of them zeros after the shown ones,
+// whose width leaves 16 bytes past the text (which has at most 14 characters)
+// in the field: the digits as six pairs in a buffer, and each part of the
+// text a store of 16 bytes, with no branch on the text's length or sign.
+// Every store ends within the field: at most at the larger of width and
+// length, plus 16. The bytes past the text are left there.
+VETSI_NOINLINE int LayOutShortFixed(int32_t width, int32_t decimals, bool negative,
+                                    ShownDigits shown, char* out) {
+  const int integerDigits = shown.count - decimals;
+  const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
+  assert(shown.zeros == 0 && shown.count <= 12 && integerDigits >= 1 &&
+         width <= FormatRealMaxLength - 16);
+  char buffer[32];  // the digits end at 16; the copies read up to 32
+  std::memset(buffer + 16, '0', 16);
+  const uint32_t high = static_cast<uint32_t>(shown.value / 100000000);  // below 10^4
+  const uint32_t low = static_cast<uint32_t>(shown.value - uint64_t{high} * 100000000);
+  const uint32_t middle = low / 10000;
+  WriteFourDigits(high, buffer + 4);
+  WriteFourDigits(middle, buffer + 8);
+  WriteFourDigits(low - middle * 10000, buffer + 12);
+  const char* digits = buffer + 16 - shown.count;
+  char* p = PadLeft(width, need, out);
+  *p = '-';  // written over by the first digit where there is no sign
+  p += negative ? 1 : 0;
+  std::memcpy(p, digits, 16);
+  p += integerDigits;
+  if (decimals > 0) {
+    *p = '.';
+    std::memcpy(p + 1, digits + integerDigits, 16);
+    p += 1 + decimals;
+  }
+  return static_cast<int>(p - out);
+}
+
+VETSI_NOINLINE int LayOutLongFixed(int32_t width, int32_t decimals, bool negative,
+                                   ShownDigits shown, char* out) {
+  // A carry may have added a digit in front: the integer part takes it.
+  const int integerDigits = shown.count + shown.zeros - decimals;
+  const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
   DigitBuffer buffer;
   const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
   std::memset(buffer + 24, '0', 16);
   if (shown.zeros > 16) std::memset(buffer + 24, '0', static_cast<size_t>(shown.zeros));
-  // A carry may have added a digit in front: the integer part takes it.
-  const int integerDigits = shown.count + shown.zeros - decimals;
-  const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
   const char* fieldEnd = out + FormatRealMaxLength;
   char* p = PadLeft(width, need, out);
   if (negative) *p++ = '-';
@@ -346,6 +466,17 @@ int LayOutFixed(int32_t width, int32_t decimals, bool negative, ShownDigits show
     p = CopyRun(p, digits + integerDigits, decimals, fieldEnd);
   }
   return static_cast<int>(p - out);
+}
+
+// At most 12 digits (so at most 11 decimals, with one integer digit at least,
+// and 14 characters), none of them zeros after the shown ones, and a width
+// that leaves 16 bytes past the text: the short layout; else the general one.
+VETSI_INLINE int LayOutFixed(int32_t width, int32_t decimals, bool negative, ShownDigits shown,
+                             char* out) {
+  if (shown.zeros == 0 && shown.count <= 12 && width <= FormatRealMaxLength - 16) {
+    return LayOutShortFixed(width, decimals, negative, shown, out);
+  }
+  return LayOutLongFixed(width, decimals, negative, shown, out);
 }
 
 // "E", the exponent's sign and its four digits (below 10^4 in this format) at
@@ -359,23 +490,23 @@ VETSI_INLINE char* WriteExponent(int32_t exponent, char* p) {
   return p + 6;
 }
 
-// `exponent` belongs to a digit string of 18 digits; a carry gives "1" and
-// zeros, one place up.
-int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits shown,
-                     int32_t exponent, char* out) {
-  exponent += shown.count - shownDigits;
-  if (shownDigits == 2) {
-    // Two digits shown (a width of at most 10): no blanks, and the digits are
-    // one pair, "10" where a carry made 100 (the digit string has 18 or 19
-    // digits, so two are always a rounding of it, with no zeros after).
-    assert(shown.zeros == 0 && shown.value <= 100);
-    out[0] = negative ? '-' : ' ';
-    const char* const pair = kDigitPairs + 2 * (shown.count > 2 ? 10 : shown.value);
-    out[1] = pair[0];
-    out[2] = '.';
-    out[3] = pair[1];
-    return static_cast<int>(WriteExponent(exponent, out + 4) - out);
-  }
+// Two digits shown (a width of at most 10): no blanks, and the digits are one
+// pair, "10" where a carry made 100 (the digit string has 18 or 19 digits, so
+// two are always a rounding of it, with no zeros after). Inline, and the
+// general layout out of line, so that the short texts' path saves no
+// registers for the long ones.
+VETSI_INLINE int LayOutTwoDigits(bool negative, ShownDigits shown, int32_t exponent, char* out) {
+  assert(shown.zeros == 0 && shown.value <= 100);
+  out[0] = negative ? '-' : ' ';
+  const char* const pair = kDigitPairs + 2 * (shown.count > 2 ? 10 : shown.value);
+  out[1] = pair[0];
+  out[2] = '.';
+  out[3] = pair[1];
+  return static_cast<int>(WriteExponent(exponent, out + 4) - out);
+}
+
+VETSI_NOINLINE int LayOutGeneralScientific(int32_t width, bool negative, int shownDigits,
+                                           ShownDigits shown, int32_t exponent, char* out) {
   char buffer[24 + 24];  // 19 digits at most, and the 17 read after the first
   const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
   char* p = PadLeft(width, shownDigits + 8, out);
@@ -388,6 +519,15 @@ int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits 
   // it ends at width - 6.
   std::memcpy(p, digits + 1, 17);
   return static_cast<int>(WriteExponent(exponent, p + shownDigits - 1) - out);
+}
+
+// `exponent` belongs to a digit string of 18 digits; a carry gives "1" and
+// zeros, one place up.
+VETSI_INLINE int LayOutScientific(int32_t width, bool negative, int shownDigits, ShownDigits shown,
+                                  int32_t exponent, char* out) {
+  exponent += shown.count - shownDigits;
+  if (shownDigits == 2) return LayOutTwoDigits(negative, shown, exponent, out);
+  return LayOutGeneralScientific(width, negative, shownDigits, shown, exponent, out);
 }
 
 int FormatScientificBySteps(int32_t width, bool negative, StepDigits digits, char* out) {
@@ -404,8 +544,17 @@ int FormatScientific(int32_t width, bool negative, Extended magnitude, char* out
     const auto shownFor = [&](int) { return shownDigits; };
     ShownDigits shown;
     int length;
-    if (k >= kExactLowest && k <= kExactHighest &&
-        ShownByExactProduct(core::UnpackNormal(magnitude), k, shownFor, shown, length)) {
+    // Few digits shown: the estimate decides nearly always. More: the exact
+    // product, whose integers next to it are narrower than the estimate's
+    // window, where it applies.
+    if (shownDigits <= kEstimatedShownMost) {
+      if (static_cast<uint32_t>(k - kEstimatedLowest) <=
+              static_cast<uint32_t>(kEstimatedHighest - kEstimatedLowest) &&
+          ShownByEstimate(core::UnpackNormal(magnitude), k, shownDigits, shown, length)) {
+        return LayOutScientific(width, negative, shownDigits, shown, k + (length - 18), out);
+      }
+    } else if (k >= kExactLowest && k <= kExactHighest &&
+               ShownByExactProduct(core::UnpackNormal(magnitude), k, shownFor, shown, length)) {
       return LayOutScientific(width, negative, shownDigits, shown, k + (length - 18), out);
     }
   }
@@ -431,11 +580,6 @@ int FormatFixed(int32_t width, int32_t decimals, bool negative, Extended magnitu
   length = DigitCount(digits.m);
   shown = RoundShown(digits.m, length, digits.exponent + 1 + (length - 18) + decimals);
   return LayOutFixed(width, decimals, negative, shown, out);
-}
-
-bool BelowTen(Extended magnitude) {
-  return magnitude.BiasedExponent() < kBias + 3 ||
-         (magnitude.BiasedExponent() == kBias + 3 && magnitude.Significand() < 0xA000000000000000u);
 }
 
 }  // namespace
@@ -475,11 +619,22 @@ int FormatReal(int32_t width, int32_t decimals, Extended value, char* out) {
   const bool negative = value.SignBit();
   const Extended magnitude =
       Extended::FromBits(static_cast<uint16_t>(value.BiasedExponent()), value.Significand());
-  if (decimals < 0) return FormatScientific(width, negative, magnitude, out);
+  const int32_t estimate = EstimateDecimalExponent(magnitude.BiasedExponent() - kBias);
+  // A fixed text whose scaling's first pass divides by 10^37 or more is the
+  // scientific one: a first pass ends in (0.83, 23.9) (the estimate is within
+  // 16384 * 4.7e-6 < 0.08 of e log10 2), so a second one, if any, scales by 10
+  // once, and the steps' exponent is above the fixed layout's largest. Both
+  // take the same steps on the magnitude, or the same shortcut.
+  if ((decimals < 0) | (estimate > kLargestFixedExponent + 1)) {
+    return FormatScientific(width, negative, magnitude, out);
+  }
   decimals = std::min(decimals, FormatRealMaxDecimals);
   // Below ten the value itself is the scaled value: no scaling step rounds it.
-  const int32_t k =
-      BelowTen(magnitude) ? 0 : EstimateDecimalExponent(magnitude.BiasedExponent() - kBias);
+  // The estimate is at most 0 exactly for the binary exponents up to 3 (values
+  // below 16), and 0 for 3 itself (8 to 16): clamped at 0, it is 0 below ten
+  // and the estimate from ten up, without a branch on where the value lies.
+  static_assert(EstimateDecimalExponent(3) == 0 && EstimateDecimalExponent(4) == 1);
+  const int32_t k = std::max(0, estimate);
   return FormatFixed(width, decimals, negative, magnitude, k, out);
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "decimal_steps.h"
 #include "vetsi/realtext.h"
@@ -164,6 +165,50 @@ std::string ByTheSteps(int32_t width, int32_t decimals, Extended x) {
          text;
 }
 
+// The text by the steps written out, fixed notation included where the
+// steps' decimal exponent passes 35 and the fixed text gives way to the
+// scientific one of the same width.
+std::string ByTheStepsAnyMagnitude(int32_t width, int32_t decimals, Extended x) {
+  const Extended magnitude =
+      Extended::FromBits(static_cast<uint16_t>(x.BiasedExponent()), x.Significand());
+  const bool scientific = decimals >= 0 && !(magnitude < Extended::FromDouble(10)) &&
+                          ScaleToDecimal(magnitude).exponent > 35;
+  return ByTheSteps(width, scientific ? -1 : decimals, x);
+}
+
+// Fixed texts of up to 12 digits take a short layout, the others the general
+// one: both against the steps written out, on each side of each of its
+// conditions (12 and 13 digits, with a carry among them; zeros after the
+// digits; widths of 16, 17, 239 and 240; no decimals and 11 of them), and of
+// both signs.
+TEST(FormatRealTest, ShortAndLongFixedLayoutsFollowTheSteps) {
+  const double values[] = {0.0,
+                           5.0,
+                           2.5,
+                           0.0004,
+                           123456789.0125,
+                           1234567890.5,
+                           99999999.9996,
+                           999999999.9996,
+                           0.12345678901,
+                           1.5e-300,
+                           123456789012.4,
+                           1234567890123.4,
+                           1e17,
+                           1.5e20};
+  for (const double value : values) {
+    for (const int32_t decimals : {0, 1, 3, 11, 12, 20}) {
+      for (const int32_t width : {0, 8, 16, 17, 239, 240, 255}) {
+        for (const double v : {value, -value}) {
+          const Extended x = Extended::FromDouble(v);
+          ASSERT_EQ(FormatReal(width, decimals, x), ByTheSteps(width, decimals, x))
+              << width << ":" << decimals << " of " << v;
+        }
+      }
+    }
+  }
+}
+
 // The shown digits come straight from the exact product x * 10^(17 - k) where
 // both integers next to it round to the same digits, and from the steps
 // elsewhere. Both against the steps written out, at the edges of the short
@@ -213,6 +258,52 @@ TEST(FormatRealTest, ShownDigitsFollowTheSteps) {
     check(static_cast<int32_t>(rng() % 30), static_cast<int32_t>(rng() % 22) - 1,
           Extended::FromDouble(anywhere));
     check(8, 3, Extended::FromDouble(static_cast<double>(rng() % 10000000) / 100));
+  }
+}
+
+// With at most 15 digits shown, a scientific text's digits come from one
+// product by a rounded power of ten where every value within the window that
+// holds the steps' digit integer rounds to the same digits, and from the steps
+// elsewhere. Both against the steps written out, at rounding boundaries of 2,
+// 3 and 15 digits and at powers of ten across the estimated range (a second
+// pass after a first that ends below 1 or at 16 and above, the exact range,
+// the subnormal doubles' exponents, the range's ends and one beyond): every
+// extended value within 300 units of the last place of each, so that about
+// a hundred of them fall in the window and the steps decide, on both sides;
+// and the fixed texts of the same values, which from 10^37 up are the
+// scientific ones.
+TEST(FormatRealTest, EstimatedDigitsFollowTheSteps) {
+  const std::vector<std::string> boundaries = {
+      // rounding boundaries of two digits and powers of ten
+      "1.25E100", "9.95E-100", "1E100", "1E-200", "3.45E300", "1.75E-300",
+      // a second pass by 10, after a first that ends at 16 and above, or below 1
+      "1.95E205", "1.65E264", "1E-205", "9.975E-206", "1E-264",
+      // the exact range and its ends
+      "1.25E5", "1.05E17", "1.25E-10", "9.55E-11",
+      // the subnormal doubles' exponents, the range's ends, and beyond them
+      "4.5E-324", "2.5E-323", "1.75E308", "1.15E-308", "5.5E-325", "1.5E309",
+      // where fixed texts become scientific ones (first passes by 10^35 to
+      // 10^38)
+      "1E36", "9.95E36", "1.05E37", "1.25E38", "1E4000",
+      // rounding boundaries of 15 digits
+      "1.234567890123455E150", "9.999999999999995E-150", "1.0005E-60"};
+  for (const std::string& boundary : boundaries) {
+    const Extended center = ParseRealText(boundary).value;
+    for (int64_t d = -300; d <= 300; ++d) {
+      const Extended x = Extended::FromBits(center.SignExponent(),
+                                            center.Significand() + static_cast<uint64_t>(d));
+      for (const int32_t width : {0, 11, 12, 23}) {
+        for (const Extended v : {x, -x}) {
+          ASSERT_EQ(FormatReal(width, -1, v), ByTheSteps(width, -1, v))
+              << boundary << " + " << d << " at width " << width;
+        }
+      }
+      // Fixed texts from 10^37 up are scientific ones, by the same shortcut.
+      for (const int32_t width : {8, 24}) {
+        ASSERT_EQ(FormatReal(width, 3, x), ByTheStepsAnyMagnitude(width, 3, x))
+            << boundary << " + " << d << " at width " << width << " with 3 decimals";
+      }
+    }
   }
 }
 

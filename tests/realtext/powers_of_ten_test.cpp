@@ -148,6 +148,65 @@ TEST(PowersOfTenTest, EstimatedQuotientsAtMostThreeBelow) {
   }
 }
 
+BigInt Normalized(BigInt n) {
+  while (n.size() > 1 && n.back() == 0) n.pop_back();
+  return n;
+}
+
+BigInt PowerOfTwo(int k) {
+  BigInt n(static_cast<size_t>(k / 32 + 1), 0);
+  n.back() = uint32_t{1} << (k % 32);
+  return n;
+}
+
+// -1, 0 or 1 as a < b, a = b or a > b, for normalized a and b.
+int Compare(const BigInt& a, const BigInt& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (size_t i = a.size(); i-- > 0;) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+// a - b for a >= b.
+BigInt Subtract(const BigInt& a, const BigInt& b) {
+  BigInt d = a;
+  int64_t borrow = 0;
+  for (size_t i = 0; i < d.size(); ++i) {
+    const int64_t t = int64_t{d[i]} - (i < b.size() ? int64_t{b[i]} : 0) - borrow;
+    borrow = t < 0 ? 1 : 0;
+    d[i] = static_cast<uint32_t>(t + (borrow << 32));
+  }
+  return Normalized(d);
+}
+
+// The writer's factors, entry i 10^(341 - i): the powers from 0 up as the
+// nearest extended value, as above; the negative ones, 10^-n, by the
+// significand C and the exponent c = (biased exponent) - 16383 - 63 of the
+// entry: C * 2^c is nearest when it is within half a unit 2^c of 10^-n, that
+// is |2 C * 10^n - 2^(1 - c)| < 10^n, with C normalized.
+TEST(PowersOfTenTest, EveryDigitScaleIsTheNearestExtendedValue) {
+  ASSERT_EQ(std::size(DigitScalePowers), 632u);
+  for (size_t i = 0; i < std::size(DigitScalePowers); ++i) {
+    const Extended entry = DigitScalePowers[i];
+    const int power = 341 - static_cast<int>(i);
+    if (power >= 0) {
+      const Nearest want = NearestExtended(PowerOfTen(power));
+      EXPECT_EQ(entry.SignExponent(), want.signExponent) << "10^" << power;
+      EXPECT_EQ(entry.Significand(), want.significand) << "10^" << power;
+      continue;
+    }
+    EXPECT_NE(entry.Significand() >> 63, 0u) << "10^" << power;
+    const int c = entry.SignExponent() - 16383 - 63;
+    ASSERT_LT(c, 0) << "10^" << power;
+    const BigInt tenToN = PowerOfTen(-power);
+    const BigInt a = Multiply(Multiply(FromU64(entry.Significand()), FromU64(2)), tenToN);
+    const BigInt b = PowerOfTwo(1 - c);
+    const BigInt distance = Compare(a, b) >= 0 ? Subtract(a, b) : Subtract(b, a);
+    EXPECT_LT(Compare(distance, tenToN), 0) << "10^" << power;
+  }
+}
+
 TEST(PowersOfTenTest, KnownEntries) {
   EXPECT_EQ(PowersOfTen1[28].SignExponent(), 0x405C);
   EXPECT_EQ(PowersOfTen1[28].Significand(), 0x813F3978F8940984u);
