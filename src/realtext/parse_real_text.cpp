@@ -161,13 +161,58 @@ VETSI_INLINE const unsigned char* TakeLastDigits(const unsigned char* p, const u
 // gives the run's length from its marks and the digits' value from the word
 // itself, with no branch on each byte. The last seven bytes or fewer go to
 // TakeLastDigits.
+//
+// kPoint, for the run before a number's point: where that run has two digits
+// or more in the word and ends at a point, and digits fill the rest of the
+// word, those digits are taken with the run's, and the fraction goes on from
+// the next word. `point` is then where the point is, and the position
+// returned is the fraction's end; otherwise `point` is left as it was. Texts
+// of one length then take the same steps wherever their point lies (17
+// significant digits: one word with the point, one of eight digits, two bytes
+// to the end), where a fraction that starts its own words after the point
+// ends in a run of the last one to eight bytes that varies with the point.
+template <bool kPoint>
 VETSI_INLINE const unsigned char* TakeDigitWords(const unsigned char* p, const unsigned char* end,
-                                                 uint64_t word, uint64_t& n) {
+                                                 uint64_t word, uint64_t& n,
+                                                 const unsigned char** point = nullptr);
+
+template <typename Unit, bool kPoint = false>
+VETSI_INLINE const Unit* TakeDigits(const Unit* text, const Unit* p, const Unit* end, uint64_t& n,
+                                    const Unit** point = nullptr);
+
+template <bool kPoint>
+VETSI_INLINE const unsigned char* TakeDigitWords(const unsigned char* p, const unsigned char* end,
+                                                 uint64_t word, uint64_t& n,
+                                                 const unsigned char** point) {
   assert(end - p >= 8);
   for (;;) {
     const uint64_t marks = NonDigitMarks(word);
     if (marks != 0) {
       const unsigned count = static_cast<unsigned>(std::countr_zero(marks)) / 8;
+      if constexpr (kPoint) {
+        // One digit, as every number in scientific notation has, stays a
+        // step of its own: the words after the point then start right after
+        // it, and the fraction's 16 digits fill two of them.
+        if (count == 1) {
+          n = TakeLeadingDigits(word, 1, n);
+          return p + 1;
+        }
+        // A point where the run ends, and digits after it to the word's end:
+        // the integer's digits move up one byte over the point, a "0" comes in
+        // below them, and the word is eight digits, valued at once. The
+        // fraction then goes on at the next word, whose place does not depend
+        // on where the point was.
+        const uint64_t integerBytes = (uint64_t{1} << (8 * count)) - 1;
+        const uint64_t squeezed =
+            ((word & integerBytes) << 8) | (word & ~((integerBytes << 8) | 0xFF)) | '0';
+        if (((word >> (8 * count)) & 0xFF) == '.' && NonDigitMarks(squeezed) == 0) {
+          n = n * 10000000 + EightDigitValues(squeezed - kZeros);
+          *point = p + count;
+          // Eight bytes or more lie between `p` and `end`: `p` stands for the
+          // text's start.
+          return TakeDigits(p, p + 8, end, n);
+        }
+      }
       n = TakeLeadingDigits(word, count, n);
       return p + count;
     }
@@ -180,10 +225,11 @@ VETSI_INLINE const unsigned char* TakeDigitWords(const unsigned char* p, const u
 
 // The same from `p` alone. Texts of wider units, and of fewer than eight
 // bytes, go one unit at a time.
-template <typename Unit>
-VETSI_INLINE const Unit* TakeDigits(const Unit* text, const Unit* p, const Unit* end, uint64_t& n) {
+template <typename Unit, bool kPoint>
+VETSI_INLINE const Unit* TakeDigits(const Unit* text, const Unit* p, const Unit* end, uint64_t& n,
+                                    const Unit** point) {
   if constexpr (sizeof(Unit) == 1) {
-    if (end - p >= 8) return TakeDigitWords(p, end, LoadWord(p), n);
+    if (end - p >= 8) return TakeDigitWords<kPoint>(p, end, LoadWord(p), n, point);
     if (end - text >= 8) return TakeLastDigits(p, end, n);
   }
   return TakeDigitBytes(p, end, n);
@@ -259,14 +305,15 @@ VETSI_INLINE const Unit* TakeSign(const Unit* p, bool& negative) {
 // `digits`.
 VETSI_INLINE const unsigned char* TakeSignAndDigitWords(const unsigned char* p,
                                                         const unsigned char* end, bool& negative,
-                                                        const unsigned char*& digits, uint64_t& n) {
+                                                        const unsigned char*& digits, uint64_t& n,
+                                                        const unsigned char** point) {
   assert(end - p >= 9);
   const uint64_t unsigned_ = LoadWord(p), signed_ = LoadWord(p + 1);
   negative = *p == '-';
   const bool sign = negative | (*p == '+');
   const uint64_t word = unsigned_ ^ ((unsigned_ ^ signed_) & (0 - uint64_t{sign}));
   digits = p + sign;
-  return TakeDigitWords(digits, end, word, n);
+  return TakeDigitWords<true>(digits, end, word, n, point);
 }
 
 // The syntax in one pass: spaces, a sign, digits, a point and digits, an
@@ -281,11 +328,13 @@ VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan
   const Unit* p = text;
   while (p != end && *p == Unit(' ')) ++p;
   uint64_t n = 0;
+  // Where the point is, once a word of the integer's digits has taken it.
+  const Unit* point = nullptr;
   bool byWords = false;
   if constexpr (sizeof(Unit) == 1) {
     byWords = end - p >= 9;
     if (byWords) {
-      p = TakeSignAndDigitWords(p, end, scan.negative, scan.digits, n);
+      p = TakeSignAndDigitWords(p, end, scan.negative, scan.digits, n, &point);
       scan.stop = scan.digits;
     }
   }
@@ -294,16 +343,14 @@ VETSI_INLINE void ScanNumber(const Unit* const text, const Unit* const end, Scan
     scan.stop = p;
     if (p == end) return;
     scan.digits = p;
-    p = TakeDigits(text, p, end, n);
+    p = TakeDigits<Unit, true>(text, p, end, n, &point);
   }
-  int64_t fractionCount = 0;
-  int64_t digitCount = p - scan.digits;
-  if (p != end && *p == Unit('.')) {
-    const Unit* const fraction = ++p;
-    p = TakeDigits(text, p, end, n);
-    fractionCount = p - fraction;
-    digitCount += fractionCount;
+  if (point == nullptr && p != end && *p == Unit('.')) {
+    point = p;
+    p = TakeDigits(text, p + 1, end, n);
   }
+  const int64_t fractionCount = point == nullptr ? 0 : p - (point + 1);
+  const int64_t digitCount = p - scan.digits - (point == nullptr ? 0 : 1);
   scan.digitsEnd = p;
   scan.integer = n;
   scan.manyDigits = digitCount > 19;
