@@ -162,10 +162,10 @@ VETSI_INLINE const unsigned char* TakeLastDigits(const unsigned char* p, const u
 // itself, with no branch on each byte. The last seven bytes or fewer go to
 // TakeLastDigits.
 //
-// kPoint, for the run before a number's point: where that run has two digits
-// or more in the word and ends at a point, and digits fill the rest of the
-// word, those digits are taken with the run's, and the fraction goes on from
-// the next word. `point` is then where the point is, and the position
+// kPoint, for the run before a number's point: where that run ends at a point
+// inside the word, after any count of its digits there but one, and digits
+// fill the rest of the word, those digits are taken with the run's, and the
+// fraction goes on from the next word. `point` is then where the point is, and the position
 // returned is the fraction's end; otherwise `point` is left as it was. Texts
 // of one length then take the same steps wherever their point lies (17
 // significant digits: one word with the point, one of eight digits, two bytes
