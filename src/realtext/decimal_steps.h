@@ -3,11 +3,21 @@
 // one decimal digit and its digit string. Tests hold each step on its own.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "vetsi/extended.h"
 
 namespace vetsi {
+
+// 10^0 to 10^19, all the powers of ten that fit in 64 bits.
+inline constexpr std::array<uint64_t, 20> IntegerPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (size_t j = 1; j < powers.size(); ++j) powers[j] = powers[j - 1] * 10;
+  return powers;
+}();
 
 // Beyond this magnitude of decimal exponent ScaleByPowerOfTen no longer
 // multiplies or divides: 10^5120 is past the extended range already.

@@ -41,6 +41,14 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The four digits of n < 10^4 at p, as two pairs: (n * 5243) >> 19 is n / 100
+// below 43699.
+VETSI_INLINE void WriteFourDigits(uint32_t n, char* p) {
+  const uint32_t hundreds = (n * 5243) >> 19;
+  std::memcpy(p, kDigitPairs + 2 * hundreds, 2);
+  std::memcpy(p + 2, kDigitPairs + 2 * (n - hundreds * 100), 2);
+}
+
 // The eight digits of n < 10^8 as eight bytes in text order, all lanes at
 // once: the two halves of four digits in 32-bit lanes, their hundreds and
 // rest in 16-bit lanes, then tens and units in bytes. Each lane's quotient
@@ -56,14 +64,6 @@ uint64_t EightDigitBytes(uint32_t n) {
   if constexpr (std::endian::native == std::endian::big) x = ByteSwap64(x);
   return x + 0x3030303030303030u;
 }
-
-// 10^0 to 10^19, all that fit in 64 bits.
-constexpr auto kPowersOfTen = [] {
-  std::array<uint64_t, 20> powers{};
-  powers[0] = 1;
-  for (size_t j = 1; j < powers.size(); ++j) powers[j] = powers[j - 1] * 10;
-  return powers;
-}();
 
 // floor(n / 10^j) as a product: M = ceil(2^(64 + l) / 10^j) with
 // 2^l < 10^j < 2^(l + 1), then the high half of n * M shifted right by l.
@@ -93,7 +93,7 @@ constexpr PowerOfTenDivisor MakeDivisor(uint64_t divisor) {
 constexpr int kLargestDivisorPower = 18;
 constexpr auto kPowerOfTenDivisors = [] {
   std::array<PowerOfTenDivisor, kLargestDivisorPower + 1> divisors{};
-  for (size_t j = 1; j < divisors.size(); ++j) divisors[j] = MakeDivisor(kPowersOfTen[j]);
+  for (size_t j = 1; j < divisors.size(); ++j) divisors[j] = MakeDivisor(IntegerPowersOfTen[j]);
   return divisors;
 }();
 static_assert(kPowerOfTenDivisors[1].multiplier == 0xCCCCCCCCCCCCCCCDu &&
@@ -173,6 +173,12 @@ struct ShownDigits {
   int zeros;
 };
 
+// `value`, a rounding to `shown` digits, with its count: one digit more where
+// the rounding carried up to 10^shown.
+ShownDigits RoundedToShown(uint64_t value, int shown) {
+  return {value, shown + (value == IntegerPowersOfTen[static_cast<size_t>(shown)] ? 1 : 0), 0};
+}
+
 // The digit string of m (its `length` digits) rounded half up to `shown`
 // digits, or extended with zeros to them. Rounding the string half up is
 // rounding m to a multiple of 10^j half up, j the digits not shown: the first
@@ -181,8 +187,8 @@ struct ShownDigits {
 ShownDigits RoundShown(uint64_t m, int length, int shown) {
   if (shown >= length) return {m, length, shown - length};
   const int j = length - shown;
-  const uint64_t value = DivideByPowerOfTen(m + kPowersOfTen[static_cast<size_t>(j)] / 2, j);
-  return {value, shown + (value == kPowersOfTen[static_cast<size_t>(shown)] ? 1 : 0), 0};
+  const uint64_t value = DivideByPowerOfTen(m + IntegerPowersOfTen[static_cast<size_t>(j)] / 2, j);
+  return RoundedToShown(value, shown);
 }
 
 // The `count` digits of `value` (leading zeros kept) before `end`, where the
@@ -328,11 +334,10 @@ bool ShownByExactProduct(core::Unpacked x, int32_t k, ShownFor shownFor, ShownDi
   const int shownDigits = shownFor(length);
   const int j = length - shownDigits;
   if (j < 1 || j > kLargestDivisorPower) return false;
-  const uint64_t above = y + 1 + kPowersOfTen[static_cast<size_t>(j)] / 2;
+  const uint64_t above = y + 1 + IntegerPowersOfTen[static_cast<size_t>(j)] / 2;
   const uint64_t value = DivideByPowerOfTen(above, j);
-  if (value * kPowersOfTen[static_cast<size_t>(j)] == above) return false;
-  shown = {value, shownDigits + (value == kPowersOfTen[static_cast<size_t>(shownDigits)] ? 1 : 0),
-           0};
+  if (value * IntegerPowersOfTen[static_cast<size_t>(j)] == above) return false;
+  shown = RoundedToShown(value, shownDigits);
   return true;
 }
 
@@ -393,11 +398,10 @@ bool ShownByEstimate(core::Unpacked x, int32_t k, int shownDigits, ShownDigits& 
   const uint64_t low = (product.hi >> shift) - 8;
   length = 17 + (low >= kTenTo18 / 10 ? 1 : 0) + (low >= kTenTo18 ? 1 : 0);
   const int j = length - shownDigits;
-  const uint64_t unit = kPowersOfTen[static_cast<size_t>(j)];
+  const uint64_t unit = IntegerPowersOfTen[static_cast<size_t>(j)];
   const uint64_t value = DivideByPowerOfTen(low + unit / 2, j);
   if (low + unit / 2 + 16 >= (value + 1) * unit) return false;
-  shown = {value, shownDigits + (value == kPowersOfTen[static_cast<size_t>(shownDigits)] ? 1 : 0),
-           0};
+  shown = RoundedToShown(value, shownDigits);
   return true;
 }
 
@@ -406,12 +410,15 @@ bool ShownByEstimate(core::Unpacked x, int32_t k, int shownDigits, ShownDigits& 
 // that CopyRun may read.
 using DigitBuffer = char[24 + FormatRealMaxLength + 16];
 
-// The four digits of n < 10^4 at p, as two pairs: (n * 5243) >> 19 is n / 100
-// below 43699.
-VETSI_INLINE void WriteFourDigits(uint32_t n, char* p) {
-  const uint32_t hundreds = (n * 5243) >> 19;
-  std::memcpy(p, kDigitPairs + 2 * hundreds, 2);
-  std::memcpy(p + 2, kDigitPairs + 2 * (n - hundreds * 100), 2);
+// A fixed text's integer digits and its length: a carry may have added a
+// digit in front, and the integer part takes it.
+struct FixedParts {
+  int integerDigits;
+  int need;
+};
+VETSI_INLINE FixedParts FixedPartsOf(int32_t decimals, bool negative, ShownDigits shown) {
+  const int integerDigits = shown.count + shown.zeros - decimals;
+  return {integerDigits, integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0)};
 }
 
 // A fixed text of at most 12 digits, none of them zeros after the shown ones,
@@ -422,8 +429,7 @@ VETSI_INLINE void WriteFourDigits(uint32_t n, char* p) {
 // length, plus 16. The bytes past the text are left there.
 VETSI_NOINLINE int LayOutShortFixed(int32_t width, int32_t decimals, bool negative,
                                     ShownDigits shown, char* out) {
-  const int integerDigits = shown.count - decimals;
-  const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
+  const auto [integerDigits, need] = FixedPartsOf(decimals, negative, shown);
   assert(shown.zeros == 0 && shown.count <= 12 && integerDigits >= 1 &&
          width <= FormatRealMaxLength - 16);
   char buffer[32];  // the digits end at 16; the copies read up to 32
@@ -450,9 +456,7 @@ VETSI_NOINLINE int LayOutShortFixed(int32_t width, int32_t decimals, bool negati
 
 VETSI_NOINLINE int LayOutLongFixed(int32_t width, int32_t decimals, bool negative,
                                    ShownDigits shown, char* out) {
-  // A carry may have added a digit in front: the integer part takes it.
-  const int integerDigits = shown.count + shown.zeros - decimals;
-  const int need = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? 1 + decimals : 0);
+  const auto [integerDigits, need] = FixedPartsOf(decimals, negative, shown);
   DigitBuffer buffer;
   const char* digits = WriteDigitsBefore(shown.value, shown.count, buffer + 24);
   std::memset(buffer + 24, '0', 16);
@@ -484,9 +488,7 @@ VETSI_INLINE int LayOutFixed(int32_t width, int32_t decimals, bool negative, Sho
 VETSI_INLINE char* WriteExponent(int32_t exponent, char* p) {
   p[0] = 'E';
   p[1] = exponent < 0 ? '-' : '+';
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  std::memcpy(p + 2, kDigitPairs + 2 * (magnitude / 100), 2);
-  std::memcpy(p + 4, kDigitPairs + 2 * (magnitude % 100), 2);
+  WriteFourDigits(static_cast<uint32_t>(exponent < 0 ? -exponent : exponent), p + 2);
   return p + 6;
 }
 

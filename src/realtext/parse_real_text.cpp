@@ -90,8 +90,6 @@ constexpr uint64_t NonDigitMarks(uint64_t word) {
   return ((word + 0x4646464646464646u) | (word - kZeros)) & 0x8080808080808080u;
 }
 
-constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
 // Takes the first `count` bytes of `word` (count < 8; the first byte the
 // lowest), digits, into n. One digit alone, as a number in scientific
 // notation has before its point, is the cheaper as a byte. More are moved to
@@ -102,7 +100,7 @@ VETSI_INLINE uint64_t TakeLeadingDigits(uint64_t word, unsigned count, uint64_t 
   assert(count < 8);
   if (count == 1) return n * 10 + ((word & 0xFF) - '0');
   const unsigned half = 32 - 4 * count;
-  return n * kPowersOfTen[count] + EightDigitValues(((word - kZeros) << half) << half);
+  return n * IntegerPowersOfTen[count] + EightDigitValues(((word - kZeros) << half) << half);
 }
 
 // Takes digit bytes at `p` into n (n * 10 + digit for each) up to the first
