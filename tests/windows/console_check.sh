@@ -8,7 +8,8 @@ set -uo pipefail
 program=$1 prefix=$2
 wine_run="$(cd "$(dirname "$0")/../.." && pwd)/tools/wine-run"
 session="vetsi-console-$$"
-trap 'tmux kill-session -t "$session" 2>/dev/null' EXIT
+work=$(mktemp -d) || exit 1
+trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
 
 screen() { tmux capture-pane -p -t "$session"; }
 
@@ -25,27 +26,33 @@ wait_for() {
   return 1
 }
 
-pane_dead() { [ "$(tmux display -p -t "$session" '#{pane_dead}')" = 1 ]; }
+# The shell in the pane writes the program's status once the program has
+# ended. tmux's own view of the pane is no witness of that: it may show the
+# pane dead (its terminal closed) before it has collected the status.
+status_file=$work/status
+ended() { [ -s "$status_file" ]; }
 
-tmux new-session -d -s "$session" -x 80 -y 10 "$wine_run '$prefix' '$program'" || exit 1
+tmux new-session -d -s "$session" -x 80 -y 10 \
+  "'$wine_run' '$prefix' '$program'; echo \$? > '$status_file'" || exit 1
 tmux set-option -t "$session" remain-on-exit on >/dev/null
 wait_for "Zadej 2 cisla:" || exit 1
 tmux send-keys -t "$session" "3 5" Enter
 wait_for "vetsi je:    5.000" || exit 1
 sleep 1
-if pane_dead; then
+if ended; then
   echo "console: the program ended before the last Enter"
   exit 1
 fi
 tmux send-keys -t "$session" Enter
 for ((i = 0; i < 300; i++)); do
-  pane_dead && break
+  ended && break
   sleep 0.1
 done
-status=$(tmux display -p -t "$session" '#{pane_dead_status}')
+status=$(cat "$status_file" 2>/dev/null)
 if [ "$status" != 0 ]; then
   echo "console: the program did not end with 0 after Enter (status '$status')"
   screen
+  ps -eo pid,ppid,stat,wchan:24,args | grep -i -e wine -e vetsi -e conhost | grep -v grep
   exit 1
 fi
 echo "console: prompt, result after the first line, end after Enter"
