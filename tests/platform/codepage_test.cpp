@@ -70,6 +70,8 @@ TEST(Codepage, EncodesUtf16WithTheDefaultCharacterForLoneSurrogates) {
   const Case cases[] = {
       {u"Zadej 2 cisla: ", "Zadej 2 cisla: "},
       {u"\u00e9\U0001F600", "\xC3\xA9\xF0\x9F\x98\x80"},
+      // Each side of ASCII's last unit, and ASCII again after a sequence.
+      {u"\u007f\u0080x\u00e9y", "\x7F\xC2\x80x\xC3\xA9y"},
       {{u'a', char16_t(0xDC00), char16_t(0xD800)}, "a\xEF\xBF\xBD\xEF\xBF\xBD"},
       // The most bytes a unit can take, in the buffer that holds exactly that.
       {u"\u20ac\uFFFF\u0800", "\xE2\x82\xAC\xEF\xBF\xBF\xE0\xA0\x80"},

@@ -69,18 +69,22 @@ size_t DecodeSequence(const uint8_t* bytes, size_t count, char32_t& c) {
 }  // namespace
 
 std::string EncodeAnsi(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    char bytes[4];
-    out.append(bytes, WriteUtf8(TakeCodePoint(text, i), bytes));
-  }
+  std::string out(text.size() * kMaxBytesPerUnit, '\0');
+  out.resize(EncodeAnsi(text, out.data()));
   return out;
 }
 
 size_t EncodeAnsi(std::u16string_view text, char* out) {
   size_t count = 0;
-  for (size_t i = 0; i < text.size();) count += WriteUtf8(TakeCodePoint(text, i), out + count);
+  for (size_t i = 0; i < text.size();) {
+    // ASCII, which every text of the program's own is, is its own byte: no
+    // surrogate to pair and no sequence to build.
+    if (text[i] < 0x80) {
+      out[count++] = static_cast<char>(text[i++]);
+      continue;
+    }
+    count += WriteUtf8(TakeCodePoint(text, i), out + count);
+  }
   return count;
 }
 
