@@ -161,14 +161,14 @@ VETSI_INLINE const unsigned char* TakeLastDigits(const unsigned char* p, const u
 // TakeLastDigits.
 //
 // kPoint, for the run before a number's point: where that run ends at a point
-// inside the word, after any count of its digits there but one, and digits
-// fill the rest of the word, those digits are taken with the run's, and the
-// fraction goes on from the next word. `point` is then where the point is, and the position
-// returned is the fraction's end; otherwise `point` is left as it was. Texts
-// of one length then take the same steps wherever their point lies (17
+// inside the word, after any count of its digits there but one, and digits fill
+// the rest of the word, those digits are taken with the run's, and the fraction
+// goes on from the next word. `point` is then where the point is, and the
+// position returned is the fraction's end; otherwise `point` is left as it was.
+// Texts of one length then take the same steps wherever their point lies (17
 // significant digits: one word with the point, one of eight digits, two bytes
-// to the end), where a fraction that starts its own words after the point
-// ends in a run of the last one to eight bytes that varies with the point.
+// to the end), where a fraction that starts its own words after the point ends
+// in a run of the last one to eight bytes that varies with the point.
 template <bool kPoint>
 VETSI_INLINE const unsigned char* TakeDigitWords(const unsigned char* p, const unsigned char* end,
                                                  uint64_t word, uint64_t& n,

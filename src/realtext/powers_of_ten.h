@@ -1,7 +1,7 @@
 // The three tables of powers of ten by which ScaleByPowerOfTen composes every
 // decimal exponent from 1 to 5119 (31 + 32 * 15 + 512 * 9), and the factors
-// with which the writer estimates a digit integer in one product. The entries come
-// from tools/gen_powers_of_ten.py, which rounds each power to the nearest
+// with which the writer estimates a digit integer in one product. The entries
+// come from tools/gen_powers_of_ten.py, which rounds each power to the nearest
 // extended value with exact integers.
 #pragma once
 

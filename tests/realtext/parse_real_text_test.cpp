@@ -231,14 +231,14 @@ TEST(ParseRealTextTest, BothPathsFollowTheSteps) {
 // bytes remain before the text's end; in its last seven, from the word that
 // ends the text where the text has eight bytes or more and the run three or
 // more, and byte by byte otherwise; an integer's run that ends at a point
-// inside a word, after any count of its digits there but one, takes the
-// digits that fill the word after the point with it. A sign is passed over by
-// a branch, or, where nine bytes or more follow it, chosen between two loaded
-// words. Every split of up to 24 digits around
-// the point, with no sign, "-" and "+", read as the whole text (the runs' ends
-// among its last bytes) and followed by bytes that end the number (each run's
-// end inside a word, after it a byte just outside the digits, one of 128 or
-// more, or a zero), against the steps written out.
+// inside a word, after any count of its digits there but one, takes the digits
+// that fill the word after the point with it. A sign is passed over by a
+// branch, or, where nine bytes or more follow it, chosen between two loaded
+// words. Every split of up to 24 digits around the point, with no sign, "-" and
+// "+", read as the whole text (the runs' ends among its last bytes) and
+// followed by bytes that end the number (each run's end inside a word, after it
+// a byte just outside the digits, one of 128 or more, or a zero), against the
+// steps written out.
 TEST(ParseRealTextTest, DigitRunsInAWordOrByteByByteFollowTheSteps) {
   const std::string digits = "987654321012345678909876";
   const std::string ends[] = {"",           " 1234567",   "/1234567",          ":1234567",
