@@ -73,16 +73,32 @@ function elementTexts(dom) {
 
 const server = await serve(join(build, 'package'), 0);
 const base = `http://127.0.0.1:${server.address().port}/`;
+
+// The elements' texts of the page for one text. Chromium dumps the DOM when
+// its virtual time runs out, and that time does not wait for the WebAssembly
+// module to compile on another thread: on a loaded machine the dump can come
+// before the page's script has run. The script always fills "number-value"
+// (Number()'s reading of the text, every text here being non-empty), so a
+// dump without it is a page not yet loaded, and is loaded again, twice at
+// most; what the loaded page shows is checked in full.
+let reloads = 0;
+async function pageTexts(text) {
+  for (let attempt = 1; ; attempt++) {
+    const address = base + '?x=' + encodeURIComponent(text);
+    const shown = elementTexts(await chromium(['--dump-dom', address]));
+    if (shown['number-value'] || attempt === 3) return shown;
+    reloads++;
+  }
+}
+
 let failures = 0;
 try {
   const answers = expected();
   // Two browsers at a time: the machine has two cores.
   for (let i = 0; i < texts.length; i += 2) {
     const pair = texts.slice(i, i + 2);
-    const doms = await Promise.all(
-      pair.map((t) => chromium(['--dump-dom', base + '?x=' + encodeURIComponent(t)])));
-    doms.forEach((dom, j) => {
-      const shown = elementTexts(dom);
+    const pages = await Promise.all(pair.map(pageTexts));
+    pages.forEach((shown, j) => {
       for (const [id, want] of Object.entries(answers[i + j])) {
         if (shown[id] !== want) {
           failures++;
@@ -99,5 +115,6 @@ try {
 } finally {
   server.close();
 }
-console.log(`page: ${texts.length} texts in Chromium, ${failures} differences from the native build`);
+console.log(`page: ${texts.length} texts in Chromium (${reloads} loaded again), ` +
+            `${failures} differences from the native build`);
 process.exit(failures === 0 ? 0 : 1);
