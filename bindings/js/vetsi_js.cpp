@@ -40,8 +40,13 @@ Exchange exchange;
 vetsi_extended& a = exchange.operand[0];
 const vetsi_extended& b = exchange.operand[1];
 
-// One buffer for texts both ways, grown on demand; never shrunk, since the
-// next call is likely as long.
+// One buffer for texts both ways, and one for parseMany's numbers, grown on
+// demand. A buffer is replaced only once its successor is had: a failed
+// allocation leaves the old one, and its capacity, in place, so that the call
+// that asked fails and every later call works as before. Above kKeptBytes a
+// buffer is given back after the call that needed it (vetsi_js_trim), so that
+// one long text does not hold its memory for the life of the module.
+constexpr size_t kKeptBytes = size_t{1} << 20;
 char* text = nullptr;
 size_t textCapacity = 0;
 double* values = nullptr;
@@ -49,12 +54,22 @@ size_t valuesCapacity = 0;
 
 template <class T>
 T* Reserve(T*& buffer, size_t& capacity, size_t count) {
-  if (count > capacity) {
-    std::free(buffer);
-    buffer = static_cast<T*>(std::malloc(count * sizeof(T)));
-    capacity = buffer != nullptr ? count : 0;
-  }
+  if (count <= capacity) return buffer;
+  if (count > SIZE_MAX / sizeof(T)) return nullptr;
+  T* const grown = static_cast<T*>(std::malloc(count * sizeof(T)));
+  if (grown == nullptr) return nullptr;
+  std::free(buffer);
+  buffer = grown;
+  capacity = count;
   return buffer;
+}
+
+template <class T>
+void Trim(T*& buffer, size_t& capacity) {
+  if (capacity * sizeof(T) <= kKeptBytes) return;
+  std::free(buffer);
+  buffer = nullptr;
+  capacity = 0;
 }
 
 // FormatReal's text of `value` into the text buffer: its length, or -1 where
@@ -84,16 +99,26 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE Exchange* vetsi_js_exchange() { return &exchange; }
 
 // The text buffer with room for `length` bytes, and for the longest written
-// text; its address may change with each call that grows it.
+// text; its address may change with each call that grows it. Null where the
+// memory is not to be had; the buffer then stays as it was.
 EMSCRIPTEN_KEEPALIVE char* vetsi_js_text(size_t length) {
   return Reserve(text, textCapacity,
                  length > VETSI_FORMAT_MAX_LENGTH ? length : VETSI_FORMAT_MAX_LENGTH);
 }
 
-// The buffer parseMany writes its numbers to, with room for `count`.
+// The buffer parseMany writes its numbers to, with room for `count`; null,
+// and the buffer as it was, where the memory is not to be had.
 EMSCRIPTEN_KEEPALIVE double* vetsi_js_values(size_t count) {
   return Reserve(values, valuesCapacity, count);
 }
+
+// Gives back the buffers above kKeptBytes; the next call reserves again.
+EMSCRIPTEN_KEEPALIVE void vetsi_js_trim() {
+  Trim(text, textCapacity);
+  Trim(values, valuesCapacity);
+}
+
+EMSCRIPTEN_KEEPALIVE size_t vetsi_js_kept_bytes() { return kKeptBytes; }
 
 // The double of the text's first `length` bytes; NaN (which no text reads
 // as) where the text is rejected or overflows, its status then in

@@ -10,7 +10,8 @@ const exchangeAddress = wasm._vetsi_js_exchange();
 // Views of the WebAssembly memory. Growing the memory replaces its buffer and
 // leaves these empty; `views` makes them again after every call that may
 // allocate (a bigger buffer, a raised error).
-let bytes, exchange64, exchange16, exchange32, exchangeDouble, textAddress, textCapacity;
+let bytes, exchange64, exchange16, exchange32, exchangeDouble;
+let textAddress = 0, textCapacity = 0;
 function views() {
   bytes = wasm.HEAPU8;
   const buffer = bytes.buffer;
@@ -19,11 +20,28 @@ function views() {
   exchangeDouble = new Float64Array(buffer, exchangeAddress + 32, 1);
   exchange32 = new Int32Array(buffer, exchangeAddress + 40, 3);
 }
+// The text buffer with room for `length` units. Where the memory is not to be
+// had the module keeps the buffer it had, and so does this side: the call
+// fails with a RangeError, and the next works as before.
 function reserveText(length) {
-  textAddress = wasm._vetsi_js_text(length);
-  if (textAddress === 0) throw new RangeError('out of memory for a text of ' + length);
-  textCapacity = Math.max(length, 255);
+  const address = wasm._vetsi_js_text(length);
   views();
+  if (address === 0) throw outOfMemory(`a text of ${length} characters`);
+  textAddress = address;
+  textCapacity = Math.max(length, 255);
+}
+// A buffer above this many bytes is given back after the call that needed it
+// (and parseMany reads a long text in pieces of a quarter of it), so that one
+// long text leaves no buffer of its size behind.
+const KEPT_BYTES = wasm._vetsi_js_kept_bytes();
+const PIECE = KEPT_BYTES / 4;
+function trim() {
+  wasm._vetsi_js_trim();
+  textAddress = 0;
+  textCapacity = 0;
+}
+function outOfMemory(what) {
+  return new RangeError(`${message(OUT_OF_MEMORY)}: no room for ${what}`);
 }
 reserveText(0);
 
@@ -83,7 +101,7 @@ function raise(status, index) {
     case ZERO_DIVIDE:
       throw new ZeroDivideError();
     case OUT_OF_MEMORY:
-      throw new RangeError(message(OUT_OF_MEMORY));
+      throw outOfMemory('the result');
     default:
       throw new InvalidOperationError();
   }
@@ -94,13 +112,13 @@ function raise(status, index) {
 // number, and positions then count the string's units. For the short texts
 // of single numbers a loop over the units costs less than
 // TextEncoder.encodeInto (docs/performance.md).
-function putText(text) {
+function putText(text, start = 0, end = text.length) {
   if (typeof text !== 'string') throw new TypeError('the text must be a string');
-  const length = text.length;
-  if (length > textCapacity) reserveText(length);
+  const length = end - start;
+  if (length > textCapacity || textAddress === 0) reserveText(length);
   const b = bytes;
-  const at = textAddress;
-  for (let i = 0; i < length; i++) {
+  const at = textAddress - start;
+  for (let i = start; i < end; i++) {
     const unit = text.charCodeAt(i);
     b[at + i] = unit < 0x80 ? unit : 0xff;
   }
@@ -130,7 +148,9 @@ function checkInteger(value, name) {
 
 /** The whole text, read as ParseRealTextToDouble reads it. */
 export function parse(text) {
-  const value = wasm._vetsi_js_parse(putText(text));
+  const length = putText(text);
+  const value = wasm._vetsi_js_parse(length);
+  if (length > KEPT_BYTES) trim();
   // No text reads as NaN: NaN is the sign of an error.
   if (value === value) return value;
   views();
@@ -139,7 +159,9 @@ export function parse(text) {
 
 /** The same reading, to the extended value before the store into a double. */
 export function parseExtended(text) {
-  const status = wasm._vetsi_js_parse_extended(putText(text));
+  const length = putText(text);
+  const status = wasm._vetsi_js_parse_extended(length);
+  if (length > KEPT_BYTES) trim();
   if (status !== 0) raise(status);
   return takeExtended();
 }
@@ -150,15 +172,50 @@ export function parseExtended(text) {
  * rejected number's error carries its index and its position within it.
  */
 export function parseMany(text) {
-  const length = putText(text);
+  if (typeof text !== 'string') throw new TypeError('the text must be a string');
+  // Piece by piece, each cut after a separator: a number is never split, and
+  // the module's buffers stay small however long the text.
+  const pieces = [];
+  let total = 0;
+  for (let start = 0; start < text.length;) {
+    let end = Math.min(start + PIECE, text.length);
+    if (end < text.length) {
+      let cut = end;
+      while (cut > start && text.charCodeAt(cut - 1) > 0x20) cut--;
+      if (cut > start) {
+        end = cut;
+      } else {  // one number longer than a piece: it is a piece of its own
+        while (end < text.length && text.charCodeAt(end) > 0x20) end++;
+      }
+    }
+    const values = parsePiece(text, start, end, total);
+    pieces.push(values);
+    total += values.length;
+    start = end;
+  }
+  if (pieces.length === 1) return pieces[0];
+  const all = new Float64Array(total);
+  let at = 0;
+  for (const values of pieces) {
+    all.set(values, at);
+    at += values.length;
+  }
+  return all;
+}
+// The numbers of text[start, end); `before` numbers came before them.
+function parsePiece(text, start, end, before) {
+  const length = putText(text, start, end);
   const room = (length + 1) >> 1;
   const valuesAddress = wasm._vetsi_js_values(room);
-  if (valuesAddress === 0 && room !== 0) throw new RangeError('out of memory for the values');
   views();
+  if (valuesAddress === 0 && room !== 0) throw outOfMemory(`${room} numbers`);
   const count = wasm._vetsi_js_parse_many(length);
   views();  // a number read the long way may have raised and caught an error
-  if (count < 0) raise(exchange32[STATUS], exchange32[INDEX]);
-  return new Float64Array(bytes.buffer.slice(valuesAddress, valuesAddress + count * 8));
+  const values = count < 0 ? null
+                           : new Float64Array(bytes.buffer.slice(valuesAddress, valuesAddress + count * 8));
+  if (length > KEPT_BYTES) trim();
+  if (count < 0) raise(exchange32[STATUS], before + exchange32[INDEX]);
+  return values;
 }
 
 /**
@@ -168,6 +225,7 @@ export function parseMany(text) {
 export function format(value, width = 0, decimals = -1) {
   checkInteger(width, 'width');
   checkInteger(decimals, 'decimals');
+  if (textAddress === 0) reserveText(0);
   if (typeof value === 'number') return takeText(wasm._vetsi_js_format(value, width, decimals));
   if (!(value instanceof Extended)) throw new TypeError('the value must be a number or an Extended');
   putOperand(value, 0);
@@ -211,11 +269,14 @@ export class Extended {
 
   /** The value of an encoding: the 16-bit sign and exponent word and the significand. */
   static fromBits(signExponent, significand) {
-    if (!Number.isInteger(signExponent) || signExponent < 0 || signExponent > 0xffff) {
-      throw new RangeError('signExponent must be an integer from 0 to 65535');
+    // A value of the wrong type is a TypeError, one out of range a RangeError.
+    if (!Number.isInteger(signExponent)) throw new TypeError('signExponent must be an integer');
+    if (signExponent < 0 || signExponent > 0xffff) {
+      throw new RangeError('signExponent must be from 0 to 65535');
     }
-    if (typeof significand !== 'bigint' || significand < 0n || significand >= SIGNIFICAND_LIMIT) {
-      throw new RangeError('significand must be a bigint from 0 to 2^64 - 1');
+    if (typeof significand !== 'bigint') throw new TypeError('significand must be a bigint');
+    if (significand < 0n || significand >= SIGNIFICAND_LIMIT) {
+      throw new RangeError('significand must be from 0 to 2^64 - 1');
     }
     return new Extended(signExponent, significand, token);
   }

@@ -79,7 +79,11 @@ test('arguments of the wrong kind raise TypeError or RangeError', () => {
   assert.throws(() => one.add(1), TypeError);
   assert.throws(() => Extended.fromBits(0x10000, 0n), RangeError);
   assert.throws(() => Extended.fromBits(0, 1n << 64n), RangeError);
-  assert.throws(() => Extended.fromBits(0, 1), RangeError);
+  assert.throws(() => Extended.fromBits(0, 1), TypeError);
+  assert.throws(() => Extended.fromBits('1', 0n), TypeError);
+  assert.throws(() => Extended.fromBits(1.5, 0n), TypeError);
+  assert.throws(() => Extended.fromBits(-1, 0n), RangeError);
+  assert.throws(() => Extended.fromBits(0, -1n), RangeError);
   assert.throws(() => new Extended(0, 0n), TypeError);
 });
 
