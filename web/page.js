@@ -3,6 +3,7 @@
 import { OverflowError, ParseError, format, parseExtended } from './vetsi/index.js';
 
 const input = document.getElementById('text');
+const ADDRESS_LIMIT = 2000;
 const element = (id) => document.getElementById(id);
 
 const bits = new DataView(new ArrayBuffer(8));
@@ -48,9 +49,13 @@ function show() {
   element('number-value').textContent = text === '' ? '' : String(number);
   element('number').textContent = text === '' ? '' : hexDouble(number);
   element('differs').hidden = text === '' || shown.double === hexDouble(number);
-  // The address carries the text, so that it can be shared as it stands.
+  // The address carries the text, so that it can be shared as it stands; a
+  // text longer than ADDRESS_LIMIT characters once encoded is not carried
+  // (servers refuse addresses of some kilobytes, and reloading would fail).
   const address = new URL(location.href);
-  address.searchParams.set('x', text);
+  const encoded = encodeURIComponent(text);
+  if (encoded.length <= ADDRESS_LIMIT) address.searchParams.set('x', text);
+  else address.searchParams.delete('x');
   history.replaceState(null, '', address);
 }
 
