@@ -5,8 +5,9 @@
 # round against the native library, an offline install of the tarball),
 # holds its TypeScript declarations to `tsc --strict`, and loads the web page
 # in headless Chromium for a table of texts.
-#   bindings/js/check.sh [--optional] ORACLE BUILD_DIR
-# ORACLE is the native build's tests/js/vetsi_js_oracle. It installs nothing:
+#   bindings/js/check.sh [--optional] ORACLE BUILD_DIR [PROGRAM]
+# ORACLE is the native build's tests/js/vetsi_js_oracle, PROGRAM its vetsi
+# (by default the one of ORACLE's build), which runProgram must match. It installs nothing:
 # TypeScript comes from `npm ci` in bindings/js (pinned by its
 # package-lock.json), the rest from Debian (CI's bindings stage installs
 # both). With --optional, as `make test` runs it, a missing emscripten or Node
@@ -19,8 +20,11 @@ if [ "${1:-}" = --optional ]; then
   optional=true
   shift
 fi
-[ $# -eq 2 ] || { echo "usage: $0 [--optional] ORACLE BUILD_DIR" >&2; exit 2; }
+[ $# -eq 2 ] || [ $# -eq 3 ] || { echo "usage: $0 [--optional] ORACLE BUILD_DIR [PROGRAM]" >&2; exit 2; }
 oracle=$1 build=$2
+program=${3:-$(dirname "$oracle")/../../vetsi}
+[ -x "$program" ] || { echo "no native program at $program" >&2; exit 1; }
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 
 missing() {  # WHAT: a tool is missing; a failure, or with --optional a skip
   if $optional; then
@@ -41,7 +45,7 @@ emcmake cmake -S "$here" -B "$build" -DVETSI_WERROR=ON >"$build/configure.log" 2
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "${JOBS:-2}" >"$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
 
-VETSI_JS_BUILD=$build VETSI_ORACLE=$oracle node --test "$here"/tests/*.test.mjs
+VETSI_JS_BUILD=$build VETSI_ORACLE=$oracle VETSI_PROGRAM=$program node --test "$here"/tests/*.test.mjs
 
 if [ -x "$here/node_modules/.bin/tsc" ]; then
   # The declarations as a user's project sees them: the package under its name.

@@ -53,3 +53,16 @@ export class InvalidOperationError extends RangeError {}
 
 /** The version of the conversion library inside, such as "1.0.0". */
 export const version: string;
+
+/** What one run of the program gave: its two output streams and its exit status. */
+export interface ProgramRun {
+  stdout: Uint8Array;
+  stderr: Uint8Array;
+  status: number;
+}
+/**
+ * One run of the legacy program itself (the dialogue, compiled to
+ * WebAssembly) with `input` as its standard input, a pipe: a string is taken
+ * as its UTF-8 bytes. Synchronous; each call is a fresh run.
+ */
+export function runProgram(input: string | Uint8Array): ProgramRun;

@@ -4,6 +4,9 @@
 // every call after the import is synchronous.
 import createVetsiWasm from './vetsi_wasm.mjs';
 
+// The program itself, run on an input: program.js.
+export { runProgram } from './program.js';
+
 const wasm = await createVetsiWasm();
 const exchangeAddress = wasm._vetsi_js_exchange();
 

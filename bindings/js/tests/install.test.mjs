@@ -22,13 +22,16 @@ test('npm install --offline of the tarball, then import', () => {
                          join(project, 'npm-cache'), join(build, tarball)],
                  { cwd: project, stdio: 'pipe' });
     const installed = readdirSync(join(project, 'node_modules', 'vetsi')).sort();
-    assert.deepEqual(installed, ['LICENSE', 'README.md', 'index.d.ts', 'index.js', 'package.json',
-                                 'vetsi_wasm.mjs']);
-    const script = `import { parse, format, version } from 'vetsi';
-      process.stdout.write(format(parse('-2.5'), 8, 3) + '|' + version);`;
+    assert.deepEqual(installed, ['CHANGELOG.md', 'LICENSE', 'README.md', 'index.d.ts', 'index.js',
+                                 'package.json', 'program.js', 'vetsi_program.mjs',
+                                 'vetsi_program_wasm.js', 'vetsi_wasm.mjs']);
+    const script = `import { parse, format, version, runProgram } from 'vetsi';
+      const run = runProgram('1 2');
+      process.stdout.write(format(parse('-2.5'), 8, 3) + '|' + version + '|' +
+                           new TextDecoder().decode(run.stdout) + run.status);`;
     const out = execFileSync(process.execPath, ['--input-type=module', '-e', script],
                              { cwd: project, encoding: 'utf8' });
-    assert.equal(out, '  -2.500|' + version);
+    assert.equal(out, '  -2.500|' + version + '|Zadej 2 cisla: vetsi je:    2.000\r\n0');
   } finally {
     rmSync(project, { recursive: true, force: true });
   }

@@ -3,8 +3,9 @@
 // declarations must refuse.
 import {
   Extended, InvalidOperationError, OverflowError, ParseError, ZeroDivideError, format, parse,
-  parseExtended, parseMany, version,
+  parseExtended, parseMany, runProgram, version,
 } from 'vetsi';
+import type { ProgramRun } from 'vetsi';
 
 const value: number = parse('1.5');
 const extended: Extended = parseExtended('1.5');
@@ -15,6 +16,8 @@ const fields: [number, bigint] = [third.signExponent, third.significand];
 const order: -1 | 0 | 1 = third.compare(extended.add(extended).sub(extended).mul(extended).neg());
 const rounded: number = third.roundToInteger().toNumber();
 const shown: string = `${third.toString()} ${version}`;
+const run: ProgramRun = runProgram('3 5\n');
+const runs: [Uint8Array, Uint8Array, number] = [run.stdout, run.stderr, runProgram(new Uint8Array([51])).status];
 
 try {
   parseMany('1 x');
@@ -41,5 +44,7 @@ format('1.5');
 parse(1.5);
 // @ts-expect-error: compare takes an Extended
 third.compare(1);
+// @ts-expect-error: the program's input is a string or bytes
+runProgram([51, 32, 53]);
 
-console.log(values, texts, fields, order, rounded, shown);
+console.log(values, texts, fields, order, rounded, shown, runs);

@@ -1,0 +1,59 @@
+// runProgram: the legacy program itself, compiled to WebAssembly with a
+// platform of its own (src/platform/wasm), run on the bytes given as its
+// standard input, a pipe. Its module is compiled once, here; each run is a
+// new instance of it, so that nothing of one run (its memory, an error, a
+// trap) reaches the next.
+import createVetsiProgram from './vetsi_program.mjs';
+import base64 from './vetsi_program_wasm.js';
+
+const binary = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+const compiled = await WebAssembly.compile(binary);
+const encoder = new TextEncoder();
+
+// The status of a run that a trap ended: the program never ends so (no input
+// makes it fault), and a process killed by a signal has no status of its own.
+const TRAPPED = 255;
+
+/** One run of the program on `input`, a string (its UTF-8 bytes) or bytes. */
+export function runProgram(input) {
+  let bytes;
+  if (typeof input === 'string') bytes = encoder.encode(input);
+  else if (input instanceof Uint8Array) bytes = input;
+  else throw new TypeError('the input must be a string or a Uint8Array');
+
+  let instance = null;
+  const module = {
+    // The runtime's own messages (an abort's) are no part of the program's output.
+    print() {},
+    printErr() {},
+    instantiateWasm(imports, receive) {
+      instance = new WebAssembly.Instance(compiled, imports);
+      receive(instance, compiled);
+      return instance.exports;
+    },
+  };
+  // The factory instantiates synchronously through instantiateWasm; what it
+  // returns, a promise of the same module, is not needed.
+  createVetsiProgram(module).catch(() => {});
+  if (instance === null) throw new Error('the program did not instantiate');
+
+  const address = module._vetsi_run_input(bytes.length);
+  if (address === 0) throw new RangeError(`Out of memory: no room for an input of ${bytes.length} bytes`);
+  module.HEAPU8.set(bytes, address);
+  let status;
+  try {
+    status = module._main(0, 0);
+  } catch (end) {
+    if (end === null || typeof end !== 'object' || !('vetsiExitStatus' in end)) {
+      if (!(end instanceof WebAssembly.RuntimeError)) throw end;
+      status = TRAPPED;
+    } else {
+      status = end.vetsiExitStatus;
+    }
+  }
+  const output = (stream) => {
+    const at = module._vetsi_run_output(stream);
+    return module.HEAPU8.slice(at, at + module._vetsi_run_output_size(stream));
+  };
+  return { stdout: output(1), stderr: output(2), status };
+}
