@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The JavaScript package's checks. Builds the package with emscripten into
-# BUILD_DIR (the library, the module, the npm tarball), then runs its Node
-# tests (the conformance vectors, every error, the arithmetic, a randomized
-# round against the native library, an offline install of the tarball),
-# holds its TypeScript declarations to `tsc --strict`, and loads the web page
-# in headless Chromium for a table of texts.
+# BUILD_DIR (the library, the program, the modules, the npm tarball), then
+# runs its Node tests (the conformance vectors, every error, the arithmetic, a
+# randomized round against the native library, runProgram against the native
+# program, the buffers when memory runs out, the page's server, an offline
+# install of the tarball), holds its TypeScript declarations to `tsc
+# --strict`, and drives the web page in Debian's headless Chromium with
+# playwright-core (tests/page_check.mjs).
 #   bindings/js/check.sh [--optional] ORACLE BUILD_DIR [PROGRAM]
 # ORACLE is the native build's tests/js/vetsi_js_oracle, PROGRAM its vetsi
 # (by default the one of ORACLE's build), which runProgram must match. It installs nothing:
-# TypeScript comes from `npm ci` in bindings/js (pinned by its
+# TypeScript and playwright-core come from `npm ci` in bindings/js (pinned by its
 # package-lock.json), the rest from Debian (CI's bindings stage installs
 # both). With --optional, as `make test` runs it, a missing emscripten or Node
-# skips the whole (exit 77) and a missing TypeScript or Chromium skips its
+# skips the whole (exit 77) and a missing TypeScript, Chromium or playwright-core skips its
 # part, each with a message; without, anything missing fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,8 +61,10 @@ else
   missing "TypeScript (npm ci in bindings/js)"
 fi
 
-if command -v chromium >/dev/null; then
-  node "$here/tests/page_check.mjs" "$oracle" "$build"
-else
+if [ ! -x /usr/bin/chromium ]; then
   missing "chromium (the web page's test)"
+elif [ ! -d "$here/node_modules/playwright-core" ]; then
+  missing "playwright-core (npm ci in bindings/js; the web page's test)"
+else
+  node "$here/tests/page_check.mjs" "$oracle" "$build" "$program"
 fi

@@ -1,14 +1,28 @@
 // runProgram: the legacy program itself, compiled to WebAssembly with a
 // platform of its own (src/platform/wasm), run on the bytes given as its
 // standard input, a pipe. Its module is compiled once, here; each run is a
-// new instance of it, so that nothing of one run (its memory, an error, a
-// trap) reaches the next.
+// new instance of it in a memory cleared to zeros, which the instance fills
+// with its data as a new one does: nothing of one run (its memory, an error,
+// a trap) reaches the next. The memory is kept from run to run (a browser
+// reclaims the memories of dropped instances too late for a run at every key
+// press), up to MEMORY_KEPT bytes; a run that grew it beyond gets a new one.
 import createVetsiProgram from './vetsi_program.mjs';
 import base64 from './vetsi_program_wasm.js';
 
 const binary = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
 const compiled = await WebAssembly.compile(binary);
 const encoder = new TextEncoder();
+const INITIAL_PAGES = 32;  // 2 MB, as the module is linked (INITIAL_MEMORY)
+const MEMORY_KEPT = 64 << 20;
+let memory = null;
+function clearedMemory() {
+  if (memory === null || memory.buffer.byteLength > MEMORY_KEPT) {
+    memory = new WebAssembly.Memory({ initial: INITIAL_PAGES, maximum: 32768 });
+  } else {
+    new Uint8Array(memory.buffer).fill(0);
+  }
+  return memory;
+}
 
 // The status of a run that a trap ended: the program never ends so (no input
 // makes it fault), and a process killed by a signal has no status of its own.
@@ -23,6 +37,7 @@ export function runProgram(input) {
 
   let instance = null;
   const module = {
+    wasmMemory: clearedMemory(),
     // The runtime's own messages (an abort's) are no part of the program's output.
     print() {},
     printErr() {},
