@@ -51,16 +51,26 @@ reserveText(0);
 // The exchange block (see vetsi_js.cpp): operands a (0) and b (1), 16 bytes
 // each, then these 32-bit words.
 const POSITION = 0, INDEX = 1, STATUS = 2;
-// The outcomes of the calls: the C interface's statuses (vetsi/vetsi.h).
-const INVALID_ARGUMENT = 1, INVALID_OPERATION = 4, ZERO_DIVIDE = 5,
-  OVERFLOW = 6, OUT_OF_MEMORY = 7;
+// The outcomes of the calls: the C interface's statuses (vetsi/vetsi.h), each
+// with the error it raises here (raise, below); their texts come from the C
+// interface too (vetsi_status_message).
+// statuses: begin
+const INVALID_ARGUMENT = 1;     // ParseError
+const RESULT_OUT_OF_RANGE = 2;  // OverflowError
+const VALUE_TOO_LARGE = 3;      // (the glue's buffers always have room: never raised)
+const INVALID_OPERATION = 4;    // InvalidOperationError
+const ZERO_DIVIDE = 5;          // ZeroDivideError
+const OVERFLOW = 6;             // OverflowError
+const OUT_OF_MEMORY = 7;        // RangeError
+const TEXT_TOO_LONG = 8;        // RangeError
+// statuses: end
 
 // The errors, each the JavaScript class that fits: a text that is no number is
 // a syntax error; the arithmetic's faults are values out of range.
 export class ParseError extends SyntaxError {
   constructor(position, index) {
     // The text the program gives a number it cannot read.
-    super('Invalid numeric input');
+    super(parseMessage);
     this.name = 'ParseError';
     this.position = position;
     if (index !== undefined) this.index = index;
@@ -70,6 +80,7 @@ function message(status) {
   const address = wasm._vetsi_status_message(status);
   return String.fromCharCode(...bytes.subarray(address, bytes.indexOf(0, address)));
 }
+const parseMessage = message(INVALID_ARGUMENT);
 const overflowMessage = message(OVERFLOW);
 const zeroDivideMessage = message(ZERO_DIVIDE);
 const invalidOpMessage = message(INVALID_OPERATION);
@@ -99,14 +110,19 @@ function raise(status, index) {
   switch (status) {
     case INVALID_ARGUMENT:
       throw new ParseError(exchange32[POSITION], index);
+    case RESULT_OUT_OF_RANGE:
     case OVERFLOW:
       throw new OverflowError();
     case ZERO_DIVIDE:
       throw new ZeroDivideError();
     case OUT_OF_MEMORY:
       throw outOfMemory('the result');
-    default:
+    case TEXT_TOO_LONG:
+      throw new RangeError(message(TEXT_TOO_LONG));
+    case INVALID_OPERATION:
       throw new InvalidOperationError();
+    default:  // VALUE_TOO_LARGE, or a status this package does not know
+      throw new Error(`vetsi: unexpected status ${status} (${message(status) || 'unknown'})`);
   }
 }
 
@@ -343,6 +359,19 @@ export class Extended {
   /** FormatReal with its defaults: the scientific text. */
   toString() {
     return format(this);
+  }
+
+  // What console.log and util.inspect show in Node: the value and its bits.
+  [Symbol.for('nodejs.util.inspect.custom')]() {
+    let value;
+    try {
+      value = format(this).trim();
+    } catch {
+      value = 'unsupported encoding';
+    }
+    const bits = this.#signExponent.toString(16).toUpperCase().padStart(4, '0') + ':' +
+                 this.#significand.toString(16).toUpperCase().padStart(16, '0');
+    return `Extended { ${value}, bits ${bits} }`;
   }
 }
 

@@ -93,3 +93,15 @@ test('an error leaves the package working', () => {
   assert.deepEqual([...parseMany(' 1  2 ')], [1, 2]);
   assert.deepEqual([...parseMany(' \n ')], []);
 });
+
+test('util.inspect of an Extended shows its value and its bits', async () => {
+  const { inspect } = await import('node:util');
+  // The value as format writes it (the conformance vectors hold format to the
+  // library), the bits as the encoding has them.
+  const x = Extended.fromNumber(2.5);
+  assert.equal(inspect(x), `Extended { ${format(x).trim()}, bits 4000:A000000000000000 }`);
+  assert.match(inspect(x), /2\.5/);
+  assert.equal(inspect([Extended.fromNumber(-1)]),
+               `[ Extended { ${format(-1).trim()}, bits BFFF:8000000000000000 } ]`);
+  assert.match(inspect(unnormal), /^Extended \{ unsupported encoding, bits 7FFE:000003D038704000 \}$/);
+});
