@@ -17,8 +17,8 @@ const types = {
   '.png': 'image/png',
 };
 // The package's files that the page imports; without them it cannot work.
-const packageFiles = ['index.js', 'vetsi_wasm.mjs', 'program.js', 'vetsi_program.mjs',
-                      'vetsi_program_wasm.js'];
+const packageFiles = ['index.js', 'load.js', 'program.js', 'vetsi_wasm.mjs', 'vetsi_wasm_binary.js',
+                      'vetsi_program.mjs', 'vetsi_program_binary.js'];
 
 // The file a path names: the page's own files (not this server, an .mjs), and
 // the package's; null for anything else, a path that climbs out of its folder

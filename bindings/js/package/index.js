@@ -1,13 +1,15 @@
 // vetsi: real numbers read and written as the legacy program does, with the
 // x87 80-bit extended format's exact step-by-step arithmetic, done by the
-// conversion library compiled to WebAssembly. The module loads it once, here;
-// every call after the import is synchronous.
+// conversion library compiled to WebAssembly. The module loads it once, here,
+// without waiting (load.js); every call is synchronous.
+import { compile, instantiate } from './load.js';
 import createVetsiWasm from './vetsi_wasm.mjs';
+import binary from './vetsi_wasm_binary.js';
 
 // The program itself, run on an input: program.js.
 export { runProgram } from './program.js';
 
-const wasm = await createVetsiWasm();
+const wasm = instantiate(createVetsiWasm, compile(binary));
 const exchangeAddress = wasm._vetsi_js_exchange();
 
 // Views of the WebAssembly memory. Growing the memory replaces its buffer and

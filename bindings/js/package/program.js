@@ -6,11 +6,11 @@
 // a trap) reaches the next. The memory is kept from run to run (a browser
 // reclaims the memories of dropped instances too late for a run at every key
 // press), up to MEMORY_KEPT bytes; a run that grew it beyond gets a new one.
+import { compile, instantiate } from './load.js';
 import createVetsiProgram from './vetsi_program.mjs';
-import base64 from './vetsi_program_wasm.js';
+import binary from './vetsi_program_binary.js';
 
-const binary = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-const compiled = await WebAssembly.compile(binary);
+const compiled = compile(binary);
 const encoder = new TextEncoder();
 const INITIAL_PAGES = 32;  // 2 MB, as the module is linked (INITIAL_MEMORY)
 const MEMORY_KEPT = 64 << 20;
@@ -35,22 +35,12 @@ export function runProgram(input) {
   else if (input instanceof Uint8Array) bytes = input;
   else throw new TypeError('the input must be a string or a Uint8Array');
 
-  let instance = null;
-  const module = {
+  const module = instantiate(createVetsiProgram, compiled, {
     wasmMemory: clearedMemory(),
     // The runtime's own messages (an abort's) are no part of the program's output.
     print() {},
     printErr() {},
-    instantiateWasm(imports, receive) {
-      instance = new WebAssembly.Instance(compiled, imports);
-      receive(instance, compiled);
-      return instance.exports;
-    },
-  };
-  // The factory instantiates synchronously through instantiateWasm; what it
-  // returns, a promise of the same module, is not needed.
-  createVetsiProgram(module).catch(() => {});
-  if (instance === null) throw new Error('the program did not instantiate');
+  });
 
   const address = module._vetsi_run_input(bytes.length);
   if (address === 0) throw new RangeError(`Out of memory: no room for an input of ${bytes.length} bytes`);

@@ -6,7 +6,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { build } from './support.mjs';
+import { build, vetsi } from './support.mjs';
 
 test('npm install --offline of the tarball, then import', () => {
   // The tarball of the version built now: a tree built before a version
@@ -23,8 +23,9 @@ test('npm install --offline of the tarball, then import', () => {
                  { cwd: project, stdio: 'pipe' });
     const installed = readdirSync(join(project, 'node_modules', 'vetsi')).sort();
     assert.deepEqual(installed, ['CHANGELOG.md', 'LICENSE', 'README.md', 'index.d.ts', 'index.js',
-                                 'package.json', 'program.js', 'vetsi_program.mjs',
-                                 'vetsi_program_wasm.js', 'vetsi_wasm.mjs']);
+                                 'load.js', 'package.json', 'program.js', 'vetsi_program.mjs',
+                                 'vetsi_program_binary.js', 'vetsi_wasm.mjs',
+                                 'vetsi_wasm_binary.js']);
     const script = `import { parse, format, version, runProgram } from 'vetsi';
       const run = runProgram('1 2');
       process.stdout.write(format(parse('-2.5'), 8, 3) + '|' + version + '|' +
@@ -32,6 +33,14 @@ test('npm install --offline of the tarball, then import', () => {
     const out = execFileSync(process.execPath, ['--input-type=module', '-e', script],
                              { cwd: project, encoding: 'utf8' });
     assert.equal(out, '  -2.500|' + version + '|Zadej 2 cisla: vetsi je:    2.000\r\n0');
+    // The same from CommonJS: require gives the same calls, ready at once.
+    const required = execFileSync(process.execPath, ['-e', `const v = require('vetsi');
+      const run = v.runProgram('1 2');
+      process.stdout.write(v.format(v.parse('-2.5'), 8, 3) + '|' + v.version + '|' +
+                           new TextDecoder().decode(run.stdout) + run.status + '|' +
+                           Object.keys(v).sort().join(','));`], { cwd: project, encoding: 'utf8' });
+    const names = Object.keys(vetsi).sort().join(',');
+    assert.equal(required, out + '|' + names);
   } finally {
     rmSync(project, { recursive: true, force: true });
   }
