@@ -6,7 +6,8 @@
 // keeps, a text goes out as bytes in the same buffer, and whatever a call
 // gives back besides its return value (an Extended, an error's position) goes
 // into one exchange block at a fixed address, which JavaScript reads through
-// typed arrays. parseMany reads a whole list in one call.
+// typed arrays. parseMany and formatMany handle a whole piece of a list in
+// one call of the C interface's bulk calls.
 //
 // The bytes are one per UTF-16 unit of the JavaScript string: a unit of 0x80
 // or more arrives as 0xFF, which, like the unit itself, is never part of a
@@ -18,7 +19,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "vetsi/realtext.h"
 #include "vetsi/vetsi.h"
 
 namespace {
@@ -29,7 +29,7 @@ struct Exchange {
   vetsi_extended operand[2];  // a and b; a result goes into a
   double value;               // a double result
   int32_t position;           // a rejected text: 1-based position of the unit that breaks it
-  int32_t index;              // parseMany: which number failed, from 0
+  int32_t index;              // a bulk call: which item failed, from 0
   int32_t status;             // the outcome of calls whose return value is a result
 };
 static_assert(offsetof(Exchange, operand) == 0 && sizeof(vetsi_extended) == 16 &&
@@ -51,6 +51,8 @@ char* text = nullptr;
 size_t textCapacity = 0;
 double* values = nullptr;
 size_t valuesCapacity = 0;
+size_t* offsets = nullptr;  // where each text of a list starts in the text buffer
+size_t offsetsCapacity = 0;
 
 template <class T>
 T* Reserve(T*& buffer, size_t& capacity, size_t count) {
@@ -72,25 +74,20 @@ void Trim(T*& buffer, size_t& capacity) {
   capacity = 0;
 }
 
-// FormatReal's text of `value` into the text buffer: its length, or -1 where
-// it raises EInvalidOp. The package writes what FormatReal writes, which
-// differs from the C interface's to_chars in the encodings the unit does not
-// compute with: FormatReal writes some ("Nan" for a pseudo-infinity) and
-// faults on the rest, where to_chars refuses them all. FormatReal raises
-// nothing for the others, so only those unsupported ones take the call in a
-// try, which emscripten's exceptions make slow. (to_chars is no faster way:
-// in this build its noexcept makes the writing's call a slow one too.)
-int32_t Format(vetsi::Extended value, int32_t width, int32_t decimals) {
-  if (!value.IsUnsupported()) return vetsi::FormatReal(width, decimals, value, text);
-  try {
-    return vetsi::FormatReal(width, decimals, value, text);
-  } catch (const vetsi::EInvalidOp&) {
-    return -1;
-  }
+// What a bulk call leaves besides its count: the failing item, its position
+// and its status.
+int32_t Finish(const vetsi_many_result& result) {
+  if (result.status == VETSI_OK) return static_cast<int32_t>(result.count);
+  exchange.index = static_cast<int32_t>(result.index);
+  exchange.position = result.position;
+  exchange.status = result.status;
+  return -1;
 }
 
-// Separators of parseMany: spaces, tabs, line ends and every other control byte.
-bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+// A written text's length, or the status negated.
+int32_t Written(const vetsi_to_chars_result& result) {
+  return result.status == VETSI_OK ? static_cast<int32_t>(result.ptr - text) : -result.status;
+}
 
 }  // namespace
 
@@ -112,13 +109,21 @@ EMSCRIPTEN_KEEPALIVE double* vetsi_js_values(size_t count) {
   return Reserve(values, valuesCapacity, count);
 }
 
+// The buffer of a list's offsets, with room for `count`; null, and the
+// buffer as it was, where the memory is not to be had.
+EMSCRIPTEN_KEEPALIVE size_t* vetsi_js_offsets(size_t count) {
+  return Reserve(offsets, offsetsCapacity, count);
+}
+
 // Gives back the buffers above kKeptBytes; the next call reserves again.
 EMSCRIPTEN_KEEPALIVE void vetsi_js_trim() {
   Trim(text, textCapacity);
   Trim(values, valuesCapacity);
+  Trim(offsets, offsetsCapacity);
 }
 
 EMSCRIPTEN_KEEPALIVE size_t vetsi_js_kept_bytes() { return kKeptBytes; }
+EMSCRIPTEN_KEEPALIVE size_t vetsi_js_max_text() { return VETSI_FORMAT_MAX_LENGTH; }
 
 // The double of the text's first `length` bytes; NaN (which no text reads
 // as) where the text is rejected or overflows, its status then in
@@ -136,38 +141,42 @@ EMSCRIPTEN_KEEPALIVE vetsi_status vetsi_js_parse_extended(size_t length) {
   return vetsi_parse_extended(text, text + length, &a, &exchange.position);
 }
 
-// Every number of the text's first `length` bytes, separated by runs of
-// bytes up to 0x20, into the values buffer (room for (length + 1) / 2, the
-// most there can be); returns how many, or -1 with the status, the failing
-// number's index and, for a rejected one, the position within it in the
-// exchange.
-EMSCRIPTEN_KEEPALIVE int32_t vetsi_js_parse_many(size_t length) {
-  const char* p = text;
-  const char* const last = text + length;
-  int32_t count = 0;
-  for (;;) {
-    while (p != last && IsSeparator(*p)) ++p;
-    if (p == last) return count;
-    const char* const start = p;
-    while (p != last && !IsSeparator(*p)) ++p;
-    const vetsi_status status = vetsi_parse(start, p, &values[count], &exchange.position);
-    if (status != VETSI_OK) {
-      exchange.status = status;
-      exchange.index = count;
-      return -1;
-    }
-    ++count;
-  }
+// Every number of the text's first `length` bytes, split at runs of blanks as
+// the program reads them, into the values buffer (room for (length + 1) / 2,
+// the most there can be); returns how many, or -1 with the failing number's
+// index, its position within the text and the status in the exchange.
+EMSCRIPTEN_KEEPALIVE int32_t vetsi_js_parse_split(size_t length) {
+  return Finish(vetsi_parse_split(text, text + length, values, (length + 1) / 2));
 }
 
-// FormatReal's text of `value` into the text buffer; returns its length.
-EMSCRIPTEN_KEEPALIVE int32_t vetsi_js_format(double value, int32_t width, int32_t decimals) {
-  return Format(vetsi::Extended::FromDouble(value), width, decimals);
+// The `count` texts packed in the text buffer, text i from offsets[i] to
+// offsets[i + 1], each a whole number that may end in one line end, into the
+// values buffer; returns `count`, or -1 with the failing text's index, the
+// position within it and the status in the exchange.
+EMSCRIPTEN_KEEPALIVE int32_t vetsi_js_parse_texts(size_t count) {
+  return Finish(vetsi_parse_many(text, offsets, count, values));
+}
+
+// The texts of the values buffer's first `count` values, one after another
+// into the text buffer (room for `room` bytes), where each starts in the
+// offsets buffer; returns `count`, or -1 with the failing value's index and
+// the status in the exchange.
+EMSCRIPTEN_KEEPALIVE int32_t vetsi_js_format_many(size_t count, int32_t width, int32_t decimals,
+                                                  size_t room) {
+  return Finish(vetsi_format_many(values, count, width, decimals, text, text + room, offsets));
+}
+
+// vetsi_to_chars of `value` into the text buffer (room for `room` bytes): its
+// length, or the status negated.
+EMSCRIPTEN_KEEPALIVE int32_t vetsi_js_format(double value, int32_t width, int32_t decimals,
+                                             size_t room) {
+  return Written(vetsi_to_chars(text, text + room, value, width, decimals));
 }
 
 // The same for operand a.
-EMSCRIPTEN_KEEPALIVE int32_t vetsi_js_format_extended(int32_t width, int32_t decimals) {
-  return Format(vetsi::Extended::FromBits(a.sign_exponent, a.significand), width, decimals);
+EMSCRIPTEN_KEEPALIVE int32_t vetsi_js_format_extended(int32_t width, int32_t decimals,
+                                                      size_t room) {
+  return Written(vetsi_to_chars_extended(text, text + room, a, width, decimals));
 }
 
 EMSCRIPTEN_KEEPALIVE vetsi_status vetsi_js_add() { return vetsi_extended_add(a, b, &a); }

@@ -7,7 +7,9 @@
 //                    position) or "overflow" where the reading gives that
 //   F w d double  -> FormatReal(w, d, the double of those 16 hex digits), or
 //                    the error's kind name
-//   X w d ext     -> FormatReal(w, d, that Extended)
+//   X w d ext     -> to_chars(w, d, that Extended), which the package writes
+//                    through (the C interface's vetsi_to_chars_extended):
+//                    the text, or EInvalidOp for an encoding it refuses
 //   A op a b      -> a op b (op one of + - * / for two Extended, r rounds a,
 //                    c compares a with b, s stores a into a double): the
 //                    result, or the error's kind name
@@ -17,6 +19,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "vetsi/realtext.h"
 
@@ -97,10 +100,14 @@ int main() {
         int32_t width = 0, decimals = 0;
         std::string value;
         fields >> width >> decimals >> value;
-        answer = Answer([&] {
-          return line[0] == 'F' ? vetsi::FormatReal(width, decimals, DoubleOf(value))
-                                : vetsi::FormatReal(width, decimals, ExtendedOf(value));
-        });
+        if (line[0] == 'F') {
+          answer = Answer([&] { return vetsi::FormatReal(width, decimals, DoubleOf(value)); });
+          break;
+        }
+        char field[512];
+        const std::to_chars_result written =
+            vetsi::to_chars(field, field + sizeof field, ExtendedOf(value), width, decimals);
+        answer = written.ec == std::errc() ? std::string(field, written.ptr) : "EInvalidOp";
         break;
       }
       case 'A': {

@@ -12,10 +12,14 @@ export function parseExtended(text: string): Extended;
  */
 export function format(value: number | Extended, width?: number, decimals?: number): string;
 /**
- * Every number of the text, separated by runs of characters up to U+0020,
- * each read as parse reads a whole text.
+ * Many numbers at once: every number of one text, split at runs of
+ * characters up to U+0020 as the program reads them; or each text of an
+ * array (or other iterable), read as parse reads a whole text but for one line
+ * end at its end. Every error it throws carries `index`, the failing number's.
  */
-export function parseMany(text: string): Float64Array;
+export function parseMany(texts: string | Iterable<string>): Float64Array;
+/** Each value written as format writes it; an error carries `index`. */
+export function formatMany(values: ArrayLike<number>, width?: number, decimals?: number): string[];
 
 /** An 80-bit x87 extended value. */
 export class Extended {
@@ -41,15 +45,21 @@ export class Extended {
 export class ParseError extends SyntaxError {
   /** 1-based: the character that breaks the number (the end of the text counts as one past the last). */
   readonly position: number;
-  /** parseMany: which number of the text, from 0. */
+  /** parseMany: which number failed, from 0. */
   readonly index?: number;
 }
 /** EOverflow: "Floating point overflow". */
-export class OverflowError extends RangeError {}
+export class OverflowError extends RangeError {
+  /** parseMany: which number failed, from 0. */
+  readonly index?: number;
+}
 /** EZeroDivide: "Floating point division by zero". */
 export class ZeroDivideError extends RangeError {}
 /** EInvalidOp: "Invalid floating point operation". */
-export class InvalidOperationError extends RangeError {}
+export class InvalidOperationError extends RangeError {
+  /** formatMany: which value failed, from 0. */
+  readonly index?: number;
+}
 
 /** The version of the conversion library inside, such as "1.0.0". */
 export const version: string;

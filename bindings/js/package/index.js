@@ -17,6 +17,9 @@ const exchangeAddress = wasm._vetsi_js_exchange();
 // allocate (a bigger buffer, a raised error).
 let bytes, exchange64, exchange16, exchange32, exchangeDouble;
 let textAddress = 0, textCapacity = 0;
+// The longest text a value is written as (VETSI_FORMAT_MAX_LENGTH): the text
+// buffer always has that much room.
+const MAX_TEXT = wasm._vetsi_js_max_text();
 function views() {
   bytes = wasm.HEAPU8;
   const buffer = bytes.buffer;
@@ -33,13 +36,15 @@ function reserveText(length) {
   views();
   if (address === 0) throw outOfMemory(`a text of ${length} characters`);
   textAddress = address;
-  textCapacity = Math.max(length, 255);
+  textCapacity = Math.max(length, MAX_TEXT);
 }
 // A buffer above this many bytes is given back after the call that needed it
 // (and parseMany reads a long text in pieces of a quarter of it), so that one
 // long text leaves no buffer of its size behind.
 const KEPT_BYTES = wasm._vetsi_js_kept_bytes();
 const PIECE = KEPT_BYTES / 4;
+// How many values formatMany writes in one call.
+const FORMAT_PIECE = Math.floor(KEPT_BYTES / MAX_TEXT);
 function trim() {
   wasm._vetsi_js_trim();
   textAddress = 0;
@@ -106,26 +111,40 @@ export class InvalidOperationError extends RangeError {
 }
 
 // The error of a status other than 0, raised; for a rejected text its
-// position, and in a list which number.
-function raise(status, index) {
+// position (by default the exchange's), and from a list which item, as
+// `.index` whatever the error.
+function raise(status, index, position) {
   views();
+  throw withIndex(errorOf(status, position ?? exchange32[POSITION]), index);
+}
+function errorOf(status, position) {
   switch (status) {
     case INVALID_ARGUMENT:
-      throw new ParseError(exchange32[POSITION], index);
+      return new ParseError(position);
     case RESULT_OUT_OF_RANGE:
     case OVERFLOW:
-      throw new OverflowError();
+      return new OverflowError();
     case ZERO_DIVIDE:
-      throw new ZeroDivideError();
+      return new ZeroDivideError();
     case OUT_OF_MEMORY:
-      throw outOfMemory('the result');
+      return outOfMemory('the result');
     case TEXT_TOO_LONG:
-      throw new RangeError(message(TEXT_TOO_LONG));
+      return new RangeError(message(TEXT_TOO_LONG));
     case INVALID_OPERATION:
-      throw new InvalidOperationError();
+      return new InvalidOperationError();
     default:  // VALUE_TOO_LARGE, or a status this package does not know
-      throw new Error(`vetsi: unexpected status ${status} (${message(status) || 'unknown'})`);
+      return new Error(`vetsi: unexpected status ${status} (${message(status) || 'unknown'})`);
   }
+}
+// The writing refuses an encoding that the unit does not compute with (an
+// unnormal, a pseudo-NaN, a pseudo-infinity) as an invalid argument; here, as
+// for the arithmetic on such a value, it is an invalid operation.
+function writingStatus(status) {
+  return status === INVALID_ARGUMENT ? INVALID_OPERATION : status;
+}
+function withIndex(error, index) {
+  if (index !== undefined) error.index = index;
+  return error;
 }
 
 // Puts the text into the buffer, one byte per UTF-16 unit, and returns its
@@ -137,22 +156,35 @@ function putText(text, start = 0, end = text.length) {
   if (typeof text !== 'string') throw new TypeError('the text must be a string');
   const length = end - start;
   if (length > textCapacity || textAddress === 0) reserveText(length);
+  putUnits(text, start, end, textAddress);
+  return length;
+}
+function putUnits(text, start, end, address) {
   const b = bytes;
-  const at = textAddress - start;
+  const at = address - start;
   for (let i = start; i < end; i++) {
     const unit = text.charCodeAt(i);
     b[at + i] = unit < 0x80 ? unit : 0xff;
   }
-  return length;
+}
+// The buffers of a bulk call: the text buffer with room for `units`, and
+// room for `count` values and `count + 1` offsets. Their addresses.
+function reserveList(units, count) {
+  if (units > textCapacity || textAddress === 0) reserveText(units);
+  const values = wasm._vetsi_js_values(Math.max(count, 1));
+  const offsets = wasm._vetsi_js_offsets(count + 1);
+  views();
+  if (values === 0 || offsets === 0) throw outOfMemory(`a list of ${count}`);
+  return { values, offsets };
 }
 
 // The text the library wrote into the buffer, `length` bytes of ASCII. Eight
 // characters a call of String.fromCharCode with as many arguments: the 8.3
 // field in one, and a few times faster than a character at a time, apply or
 // a TextDecoder (docs/performance.md).
-function takeText(length) {
+function takeText(length, from = textAddress) {
   const b = bytes;
-  let at = textAddress;
+  let at = from;
   const end = at + length;
   let text = '';
   for (; at + 8 <= end; at += 8) {
@@ -178,6 +210,38 @@ export function parse(text) {
   return raise(exchange32[STATUS]);
 }
 
+/**
+ * Each number written as format writes it, into an array of texts; an error
+ * carries `.index`, which value failed.
+ */
+export function formatMany(values, width = 0, decimals = -1) {
+  checkInteger(width, 'width');
+  checkInteger(decimals, 'decimals');
+  if (values === null || typeof values !== 'object' || typeof values.length !== 'number') {
+    throw new TypeError('formatMany takes an array of numbers');
+  }
+  const texts = new Array(values.length);
+  for (let first = 0; first < values.length; first += FORMAT_PIECE) {
+    const count = Math.min(FORMAT_PIECE, values.length - first);
+    const room = count * MAX_TEXT;
+    const buffers = reserveList(room, count);
+    const into = new Float64Array(bytes.buffer, buffers.values, count);
+    for (let i = 0; i < count; i++) {
+      const value = values[first + i];
+      if (typeof value !== 'number') throw withIndex(new TypeError('each value must be a number'), first + i);
+      into[i] = value;
+    }
+    const done = wasm._vetsi_js_format_many(count, width, decimals, room);
+    views();
+    if (done < 0) raise(writingStatus(exchange32[STATUS]), first + exchange32[INDEX]);
+    const offset = new Uint32Array(bytes.buffer, buffers.offsets, count + 1);
+    for (let i = 0; i < count; i++) {
+      texts[first + i] = takeText(offset[i + 1] - offset[i], textAddress + offset[i]);
+    }
+  }
+  return texts;
+}
+
 /** The same reading, to the extended value before the store into a double. */
 export function parseExtended(text) {
   const length = putText(text);
@@ -188,14 +252,24 @@ export function parseExtended(text) {
 }
 
 /**
- * Every number of the text, separated by runs of characters up to U+0020
- * (spaces, tabs, line ends), each read as parse reads a whole text. A
- * rejected number's error carries its index and its position within it.
+ * Many numbers at once: from one text, every number in it, split at runs of
+ * characters up to U+0020 (spaces, tabs, line ends) as the program reads
+ * them; or from an array (or other iterable) of texts, each read as parse
+ * reads a whole text, but for one line end ("\n" or "\r\n") at its end. Every
+ * error it raises carries `.index`, which number failed (from 0); a
+ * ParseError's position counts from the start of the text, or of that item.
  */
-export function parseMany(text) {
-  if (typeof text !== 'string') throw new TypeError('the text must be a string');
-  // Piece by piece, each cut after a separator: a number is never split, and
-  // the module's buffers stay small however long the text.
+export function parseMany(texts) {
+  if (typeof texts === 'string') return parseSplit(texts);
+  if (texts === null || typeof texts !== 'object' || typeof texts[Symbol.iterator] !== 'function') {
+    throw new TypeError('parseMany takes a string or an array of strings');
+  }
+  return parseTexts(Array.isArray(texts) ? texts : Array.from(texts));
+}
+
+// One text, piece by piece, each cut after a separator: a number is never
+// split, and the module's buffers stay small however long the text.
+function parseSplit(text) {
   const pieces = [];
   let total = 0;
   for (let start = 0; start < text.length;) {
@@ -209,11 +283,60 @@ export function parseMany(text) {
         while (end < text.length && text.charCodeAt(end) > 0x20) end++;
       }
     }
-    const values = parsePiece(text, start, end, total);
-    pieces.push(values);
-    total += values.length;
+    const length = end - start;
+    const { values } = reserveList(length, (length + 1) >> 1);
+    putUnits(text, start, end, textAddress);
+    const count = wasm._vetsi_js_parse_split(length);
+    views();  // a number read the long way may have raised and caught an error
+    const read = count < 0 ? null : new Float64Array(bytes.buffer.slice(values, values + count * 8));
+    if (length > KEPT_BYTES) trim();
+    if (count < 0) {
+      const position = exchange32[STATUS] === INVALID_ARGUMENT ? start + exchange32[POSITION] : 0;
+      raise(exchange32[STATUS], total + exchange32[INDEX], position);
+    }
+    pieces.push(read);
+    total += read.length;
     start = end;
   }
+  return concatenated(pieces, total);
+}
+
+// An array of texts, a piece of them at a time: as many as PIECE units hold
+// (one at least), packed one after another with their offsets.
+function parseTexts(texts) {
+  const result = new Float64Array(texts.length);
+  for (let first = 0; first < texts.length;) {
+    let end = first;
+    let units = 0;
+    do {
+      const text = texts[end];
+      if (typeof text !== 'string') throw withIndex(new TypeError('each text must be a string'), end);
+      units += text.length;
+      end++;
+    } while (end < texts.length && typeof texts[end] === 'string' &&
+             units + texts[end].length <= PIECE);
+    const count = end - first;
+    const { values, offsets } = reserveList(units, count);
+    const offset = new Uint32Array(bytes.buffer, offsets, count + 1);
+    let at = 0;
+    for (let i = 0; i < count; i++) {
+      const text = texts[first + i];
+      offset[i] = at;
+      putUnits(text, 0, text.length, textAddress + at);
+      at += text.length;
+    }
+    offset[count] = at;
+    const done = wasm._vetsi_js_parse_texts(count);
+    views();
+    if (done >= 0) result.set(new Float64Array(bytes.buffer, values, count), first);
+    if (units > KEPT_BYTES) trim();
+    if (done < 0) raise(exchange32[STATUS], first + exchange32[INDEX]);
+    first = end;
+  }
+  return result;
+}
+
+function concatenated(pieces, total) {
   if (pieces.length === 1) return pieces[0];
   const all = new Float64Array(total);
   let at = 0;
@@ -222,21 +345,6 @@ export function parseMany(text) {
     at += values.length;
   }
   return all;
-}
-// The numbers of text[start, end); `before` numbers came before them.
-function parsePiece(text, start, end, before) {
-  const length = putText(text, start, end);
-  const room = (length + 1) >> 1;
-  const valuesAddress = wasm._vetsi_js_values(room);
-  views();
-  if (valuesAddress === 0 && room !== 0) throw outOfMemory(`${room} numbers`);
-  const count = wasm._vetsi_js_parse_many(length);
-  views();  // a number read the long way may have raised and caught an error
-  const values = count < 0 ? null
-                           : new Float64Array(bytes.buffer.slice(valuesAddress, valuesAddress + count * 8));
-  if (length > KEPT_BYTES) trim();
-  if (count < 0) raise(exchange32[STATUS], before + exchange32[INDEX]);
-  return values;
 }
 
 /**
@@ -247,11 +355,17 @@ export function format(value, width = 0, decimals = -1) {
   checkInteger(width, 'width');
   checkInteger(decimals, 'decimals');
   if (textAddress === 0) reserveText(0);
-  if (typeof value === 'number') return takeText(wasm._vetsi_js_format(value, width, decimals));
-  if (!(value instanceof Extended)) throw new TypeError('the value must be a number or an Extended');
-  putOperand(value, 0);
-  const length = wasm._vetsi_js_format_extended(width, decimals);
-  if (length < 0) raise(INVALID_OPERATION);
+  let length;
+  if (typeof value === 'number') {
+    length = wasm._vetsi_js_format(value, width, decimals, textCapacity);
+  } else {
+    if (!(value instanceof Extended)) throw new TypeError('the value must be a number or an Extended');
+    putOperand(value, 0);
+    length = wasm._vetsi_js_format_extended(width, decimals, textCapacity);
+  }
+  // A length below 0 is a status: writing fails only for an encoding that the
+  // unit does not compute with.
+  if (length < 0) raise(writingStatus(-length));
   return takeText(length);
 }
 

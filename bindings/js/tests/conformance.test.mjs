@@ -38,3 +38,38 @@ test('writing gives the vectors texts', () => {
     assert.equal(vetsi.format(extendedOf(hex), Number(width), Number(decimals)), expected, line);
   }
 });
+
+test('parseMany reads an array of the vectors, each as parse reads it', () => {
+  // Every reading, rejected or not: each list stops at its first failure,
+  // whose index and error must be the vector's.
+  const lineEnds = ['', '\n', '\r\n'];
+  const texts = readings.map((r, i) => r.text + lineEnds[i % 3]);
+  let from = 0;
+  while (from < texts.length) {
+    const failing = readings.findIndex((r, i) => i >= from && !/^[0-9A-F]{16}$/.test(r.stored));
+    const end = failing < 0 ? texts.length : failing;
+    if (failing < 0) {
+      const values = vetsi.parseMany(texts.slice(from));
+      assert.deepEqual([...values].map(hexDouble), readings.slice(from).map((r) => r.stored));
+      break;
+    }
+    assert.throws(() => vetsi.parseMany(texts.slice(from)), (e) => {
+      assert.equal(e.index, end - from, readings[end].text);
+      assert.equal(outcome(() => { throw e; }, String), readings[end].stored, readings[end].text);
+      return true;
+    });
+    from = end + 1;
+  }
+});
+
+test('formatMany writes the vectors doubles as format writes each', () => {
+  const doubles = readings.filter((r) => /^[0-9A-F]{16}$/.test(r.stored))
+    .map((r) => new Float64Array(new BigUint64Array([BigInt('0x' + r.stored)]).buffer)[0]);
+  for (const [width, decimals] of [[8, 3], [0, -1], [26, -1], [40, 12]]) {
+    assert.deepEqual(vetsi.formatMany(doubles, width, decimals),
+                     doubles.map((x) => vetsi.format(x, width, decimals)), `${width} ${decimals}`);
+  }
+  // More values than one call of the module writes.
+  const many = Float64Array.from({ length: 10000 }, (_, i) => i / 7);
+  assert.deepEqual(vetsi.formatMany(many, 8, 3), [...many].map((x) => vetsi.format(x, 8, 3)));
+});

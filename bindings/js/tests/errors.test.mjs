@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { extendedOf, vetsi } from './support.mjs';
 
-const { parse, parseExtended, parseMany, format, Extended } = vetsi;
+const { parse, parseExtended, parseMany, format, formatMany, Extended } = vetsi;
 const { ParseError, OverflowError, ZeroDivideError, InvalidOperationError } = vetsi;
 const one = Extended.fromNumber(1);
 const largest = extendedOf('7FFE:FFFFFFFFFFFFFFFF');
@@ -21,8 +21,14 @@ const parseErrors = [
   [() => parse('12\u{1F600}'), 3],
   [() => parse('1e400x'), 6],  // rejected before it could overflow
   [() => parseExtended('--1'), 2],
-  [() => parseMany('1 2\n\tx3 4'), 1, 2],
-  [() => parseMany('1 2.5.5'), 4, 1],
+  // From one text, the position counts from the text's start; from a list,
+  // from the start of the failing item.
+  [() => parseMany('1 2\n\tx3 4'), 6, 2],
+  [() => parseMany('1 2.5.5'), 6, 1],
+  [() => parseMany(['1', '2.5.5']), 4, 1],
+  [() => parseMany(['1\n', '2\r\n', '3\n\n']), 2, 2],
+  [() => parseMany(['1', '']), 1, 1],
+  [() => parseMany('1 '.repeat(300000) + 'x'), 600001, 300000],  // read in pieces
 ];
 
 test('a rejected text raises ParseError, a SyntaxError with its position', () => {
@@ -85,6 +91,40 @@ test('arguments of the wrong kind raise TypeError or RangeError', () => {
   assert.throws(() => Extended.fromBits(-1, 0n), RangeError);
   assert.throws(() => Extended.fromBits(0, -1n), RangeError);
   assert.throws(() => new Extended(0, 0n), TypeError);
+});
+
+test('every error of the bulk calls carries the failing item\'s index', () => {
+  const cases = [
+    // [call, error class, index]
+    [() => parseMany('1 2 -1e309 4'), OverflowError, 2],
+    [() => parseMany(['1', '1e400']), OverflowError, 1],
+    [() => parseMany(['1', 2]), TypeError, 1],
+    [() => parseMany(['1', '2', 'x']), ParseError, 2],
+    [() => parseMany(['0'.repeat(300000), '1 2']), ParseError, 1],  // in the second piece
+    [() => parseMany('1 '.repeat(300000) + 'x'), ParseError, 300000],
+    [() => formatMany([1, 2, '3']), TypeError, 2],
+    [() => formatMany([1, unnormal]), TypeError, 1],
+  ];
+  for (const [call, kind, index] of cases) {
+    assert.throws(call, (e) => {
+      assert.ok(e instanceof kind, `${call}: ${e}`);
+      assert.equal(e.index, index, String(call));
+      return true;
+    }, String(call));
+  }
+});
+
+test('parseMany takes a string, an array or another iterable of strings', () => {
+  assert.deepEqual([...parseMany(['1\n', '2', '3\r\n'])], [1, 2, 3]);
+  assert.deepEqual([...parseMany(new Set(['1', '2.5']))], [1, 2.5]);
+  assert.deepEqual([...parseMany([])], []);
+  assert.throws(() => parseMany(['1\n\n']), ParseError);  // one line end only
+  assert.throws(() => parseMany(['2 ']), ParseError);        // a whole text: no blank after it
+  assert.throws(() => parseMany(5), TypeError);
+  assert.deepEqual(formatMany([2.5, -1], 8, 3), ['   2.500', '  -1.000']);
+  assert.deepEqual(formatMany(new Float64Array([1e300])), [format(1e300)]);
+  assert.throws(() => formatMany(null), TypeError);
+  assert.throws(() => formatMany([1], 8.5), TypeError);
 });
 
 test('an error leaves the package working', () => {

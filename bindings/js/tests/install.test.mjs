@@ -6,7 +6,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { build, vetsi } from './support.mjs';
+import { build, source, vetsi } from './support.mjs';
 
 test('npm install --offline of the tarball, then import', () => {
   // The tarball of the version built now: a tree built before a version
@@ -44,4 +44,14 @@ test('npm install --offline of the tarball, then import', () => {
   } finally {
     rmSync(project, { recursive: true, force: true });
   }
+});
+
+test('the package says the version the library says, and package.json the same', () => {
+  // The one version number is CMake's project version; the C interface's
+  // vetsi_version() gives it inside the module.
+  const cmake = readFileSync(join(source, 'CMakeLists.txt'), 'utf8');
+  const [, project] = cmake.match(/project\(vetsi VERSION (\d+\.\d+\.\d+)/);
+  const { version } = JSON.parse(readFileSync(join(build, 'package', 'package.json'), 'utf8'));
+  assert.equal(vetsi.version, project);
+  assert.equal(version, project);
 });

@@ -3,13 +3,15 @@
 // declarations must refuse.
 import {
   Extended, InvalidOperationError, OverflowError, ParseError, ZeroDivideError, format, parse,
-  parseExtended, parseMany, runProgram, version,
+  formatMany, parseExtended, parseMany, runProgram, version,
 } from 'vetsi';
 import type { ProgramRun } from 'vetsi';
 
 const value: number = parse('1.5');
 const extended: Extended = parseExtended('1.5');
 const values: Float64Array = parseMany('1 2 3');
+const listed: Float64Array = parseMany(['1', '2\n']);
+const written: string[] = formatMany(listed, 8, 3).concat(formatMany([1, 2]));
 const texts: string[] = [format(value), format(value, 8), format(extended, 8, 3)];
 const third: Extended = Extended.fromNumber(1).div(Extended.fromBits(0x4000, 0xc000000000000000n));
 const fields: [number, bigint] = [third.signExponent, third.significand];
@@ -46,5 +48,7 @@ parse(1.5);
 third.compare(1);
 // @ts-expect-error: the program's input is a string or bytes
 runProgram([51, 32, 53]);
+// @ts-expect-error: formatMany takes numbers
+formatMany(['1']);
 
-console.log(values, texts, fields, order, rounded, shown, runs);
+console.log(values, texts, fields, order, rounded, shown, runs, written);
