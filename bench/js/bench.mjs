@@ -16,6 +16,8 @@ const rounds = Number(process.argv[3] ?? 15);
 const packageDir = join(build, 'package');
 const vetsi = await import(pathToFileURL(join(packageDir, 'index.js')).href);
 const { default: createVetsiWasm } = await import(pathToFileURL(join(packageDir, 'vetsi_wasm.mjs')).href);
+const { default: binary } = await import(pathToFileURL(join(packageDir, 'vetsi_wasm_binary.js')).href);
+const { compile, instantiate } = await import(pathToFileURL(join(packageDir, 'load.js')).href);
 
 let sink = 0;  // what the passes compute, kept so that none is optimized away
 function consume(result) {
@@ -41,7 +43,7 @@ function measure(rows, count) {
 }
 
 // The ways of passing a text in and out, on a module of their own.
-const wasm = await createVetsiWasm();
+const wasm = instantiate(createVetsiWasm, compile(binary));
 const textAddress = wasm._vetsi_js_text(1 << 20);
 const heap = wasm.HEAPU8;
 const textView = heap.subarray(textAddress, textAddress + (1 << 20));
@@ -98,10 +100,10 @@ for (const kind of kinds) {
   const passing = measure({
     'in: byte loop': () => { for (const t of texts) consume(wasm._vetsi_js_parse(putByLoop(t))); },
     'in: encodeInto': () => { for (const t of texts) consume(wasm._vetsi_js_parse(putByEncodeInto(t))); },
-    'out: concatenation': () => { for (const x of values) consume(takeByConcat(wasm._vetsi_js_format(x, 8, 3))); },
-    'out: fromCharCode by eights': () => { for (const x of values) consume(takeByEights(wasm._vetsi_js_format(x, 8, 3))); },
-    'out: fromCharCode.apply': () => { for (const x of values) consume(takeByApply(wasm._vetsi_js_format(x, 8, 3))); },
-    'out: TextDecoder': () => { for (const x of values) consume(takeByDecoder(wasm._vetsi_js_format(x, 8, 3))); },
+    'out: concatenation': () => { for (const x of values) consume(takeByConcat(wasm._vetsi_js_format(x, 8, 3, 1 << 20))); },
+    'out: fromCharCode by eights': () => { for (const x of values) consume(takeByEights(wasm._vetsi_js_format(x, 8, 3, 1 << 20))); },
+    'out: fromCharCode.apply': () => { for (const x of values) consume(takeByApply(wasm._vetsi_js_format(x, 8, 3, 1 << 20))); },
+    'out: TextDecoder': () => { for (const x of values) consume(takeByDecoder(wasm._vetsi_js_format(x, 8, 3, 1 << 20))); },
   }, n);
   results.push({ kind, api, passing });
 }
