@@ -5,10 +5,12 @@
    so that a call costs little more than the conversion itself. */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
+#include <limits.h>
 #include <string.h>
 
 #include "vetsi/version.h"
 #include "vetsi/vetsi.h"
+#include "pending_c_interface.h"
 
 /* The library's version, as vetsi/version.h gives it. */
 #define VETSI_TEXT(x) #x
@@ -25,34 +27,66 @@ typedef struct {
   PyObject_HEAD vetsi_extended value;
 } ExtendedObject;
 
-/* Raises the Python exception of a status, with the library's text. */
-static PyObject* raise_status(vetsi_status status, int position) {
+/* The exception class of each status, from the package's one table of
+   statuses (vetsi/_statuses.py), handed over at import by set_errors. */
+#define STATUS_COUNT 16
+static PyObject* error_classes[STATUS_COUNT];
+
+/* Raises the exception of a status, with the library's text as its message;
+   a reading's error carries the 1-based position where the text breaks, and
+   a bulk call's error the failing item's index (none where index < 0). */
+static PyObject* raise_error(vetsi_status status, int position, Py_ssize_t index) {
   const char* message = vetsi_status_message(status);
+  PyObject* error_class;
   PyObject* error;
-  PyObject* at;
-  switch (status) {
-    case VETSI_INVALID_ARGUMENT:
-      error = PyObject_CallFunction(ParseError, "s", message);
-      at = PyLong_FromLong(position);
-      if (error != NULL && at != NULL && PyObject_SetAttrString(error, "position", at) == 0) {
-        PyErr_SetObject(ParseError, error);
-      }
-      Py_XDECREF(at);
-      Py_XDECREF(error);
-      return NULL;
-    case VETSI_RESULT_OUT_OF_RANGE:
-    case VETSI_OVERFLOW:
-      PyErr_SetString(PyExc_OverflowError, message);
-      return NULL;
-    case VETSI_ZERO_DIVIDE:
-      PyErr_SetString(PyExc_ZeroDivisionError, message);
-      return NULL;
-    case VETSI_INVALID_OPERATION:
-      PyErr_SetString(InvalidOperation, message);
-      return NULL;
-    default:
-      return PyErr_NoMemory();
+  int failed = 0;
+  if ((unsigned)status >= STATUS_COUNT || error_classes[status] == NULL) {
+    PyErr_Format(PyExc_SystemError, "vetsi: status %d has no exception class", (int)status);
+    return NULL;
   }
+  error_class = error_classes[status];
+  error = PyObject_CallFunction(error_class, "s", message);
+  if (error == NULL) return NULL;
+  if (status == VETSI_INVALID_ARGUMENT) {
+    PyObject* at = PyLong_FromLong(position);
+    failed = at == NULL || PyObject_SetAttrString(error, "position", at) < 0;
+    Py_XDECREF(at);
+  }
+  if (!failed && index >= 0) {
+    PyObject* at = PyLong_FromSsize_t(index);
+    failed = at == NULL || PyObject_SetAttrString(error, "index", at) < 0;
+    Py_XDECREF(at);
+  }
+  if (!failed) PyErr_SetObject(error_class, error);
+  Py_DECREF(error);
+  return NULL;
+}
+
+static PyObject* raise_status(vetsi_status status, int position) {
+  return raise_error(status, position, -1);
+}
+
+/* set_errors({status: exception class}): the table of statuses. */
+static PyObject* set_errors(PyObject* module, PyObject* table) {
+  PyObject* key;
+  PyObject* value;
+  Py_ssize_t at = 0;
+  (void)module;
+  if (!PyDict_Check(table)) {
+    PyErr_SetString(PyExc_TypeError, "expected a dict");
+    return NULL;
+  }
+  while (PyDict_Next(table, &at, &key, &value)) {
+    const long status = PyLong_AsLong(key);
+    if (status == -1 && PyErr_Occurred()) return NULL;
+    if (status < 0 || status >= STATUS_COUNT) {
+      PyErr_Format(PyExc_ValueError, "no status %ld", status);
+      return NULL;
+    }
+    Py_INCREF(value);
+    Py_XSETREF(error_classes[status], value);
+  }
+  Py_RETURN_NONE;
 }
 
 static PyObject* new_extended(vetsi_extended value) {
@@ -61,9 +95,69 @@ static PyObject* new_extended(vetsi_extended value) {
   return (PyObject*)self;
 }
 
-/* A number as an extended value: an Extended as it is, a float widened
-   exactly, an int exactly where it fits 64 bits signed. 1 for a number, 0
-   for another kind of object, -1 with an exception set. */
+/* numpy's floating scalar types of at most 64 bits (float16, float32,
+   float64), which widen to a double exactly; numpy is looked for only once it
+   has been imported, and never imported here. NULL where numpy is not (yet)
+   loaded; the type is cached once found. */
+static PyObject* numpy_floating;
+
+static int is_numpy_float(PyObject* object) {
+  PyObject* numpy;
+  PyObject* size;
+  long bytes;
+  int is;
+  if (numpy_floating == NULL) {
+    numpy = PyDict_GetItemString(PyImport_GetModuleDict(), "numpy"); /* borrowed */
+    if (numpy == NULL) return 0;
+    numpy_floating = PyObject_GetAttrString(numpy, "floating");
+    if (numpy_floating == NULL) {
+      PyErr_Clear();
+      return 0;
+    }
+  }
+  is = PyObject_IsInstance(object, numpy_floating);
+  if (is <= 0) {
+    if (is < 0) PyErr_Clear();
+    return 0;
+  }
+  size = PyObject_GetAttrString(object, "itemsize");
+  if (size == NULL) {
+    PyErr_Clear();
+    return 0;
+  }
+  bytes = PyLong_AsLong(size);
+  Py_DECREF(size);
+  if (bytes == -1 && PyErr_Occurred()) PyErr_Clear();
+  return bytes > 0 && bytes <= 8;
+}
+
+/* An int as an extended value, exactly, through the C interface: 1 where it
+   lies in [-2^63, 2^64), 2 for another int, -1 with an exception set. */
+static int int_as_extended(PyObject* object, vetsi_extended* out) {
+  int overflow;
+  const long long n = PyLong_AsLongLongAndOverflow(object, &overflow);
+  if (n == -1 && PyErr_Occurred()) return -1;
+  if (overflow == 0) {
+    *out = vetsi_extended_from_int64(n);
+    return 1;
+  }
+  if (overflow > 0) {
+    const unsigned long long u = PyLong_AsUnsignedLongLong(object);
+    if (u != (unsigned long long)-1 || !PyErr_Occurred()) {
+      *out = vetsi_extended_from_uint64(u);
+      return 1;
+    }
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) return -1;
+    PyErr_Clear();
+  }
+  return 2;
+}
+
+/* A number as an extended value: an Extended as it is, a float (numpy's
+   float16, float32 and float64 among them) widened exactly, an int (or
+   anything with __index__, numpy's integers among them) exactly where it lies
+   in [-2^63, 2^64). 1 for a number, 0 for another kind of object, -1 with an
+   exception set. */
 static int as_extended(PyObject* object, vetsi_extended* out) {
   if (PyFloat_CheckExact(object)) {
     *out = vetsi_extended_from_double(PyFloat_AS_DOUBLE(object));
@@ -71,23 +165,21 @@ static int as_extended(PyObject* object, vetsi_extended* out) {
     *out = ((ExtendedObject*)object)->value;
   } else if (PyFloat_Check(object)) {
     *out = vetsi_extended_from_double(PyFloat_AsDouble(object));
-  } else if (PyLong_Check(object)) {
-    int overflow;
-    const long long n = PyLong_AsLongLongAndOverflow(object, &overflow);
-    unsigned long long magnitude = n < 0 ? 0 - (unsigned long long)n : (unsigned long long)n;
-    int exponent = 16383 + 63;
-    if (overflow != 0) {
+  } else if (PyLong_Check(object) || PyIndex_Check(object)) {
+    PyObject* n = PyNumber_Index(object);
+    int kind;
+    if (n == NULL) return -1;
+    kind = int_as_extended(n, out);
+    Py_DECREF(n);
+    if (kind == 2) {
       PyErr_SetString(PyExc_OverflowError, "int too large for an exact Extended");
       return -1;
     }
-    if (n == -1 && PyErr_Occurred()) return -1;
-    if (magnitude == 0) exponent = 0;
-    while (magnitude != 0 && (magnitude >> 63) == 0) {
-      magnitude <<= 1;
-      --exponent;
-    }
-    out->significand = magnitude;
-    out->sign_exponent = (uint16_t)(exponent | (n < 0 ? 0x8000 : 0));
+    return kind;
+  } else if (is_numpy_float(object)) {
+    const double value = PyFloat_AsDouble(object);
+    if (value == -1.0 && PyErr_Occurred()) return -1;
+    *out = vetsi_extended_from_double(value);
   } else {
     return 0;
   }
@@ -134,11 +226,17 @@ static vetsi_status read_text(PyObject* text, int extended, void* value, int* po
 static int read_str(PyObject* text, int extended, void* value) {
   int position = 0;
   vetsi_status status;
-  if (!PyUnicode_Check(text)) {
-    PyErr_Format(PyExc_TypeError, "expected str, got %.200s", Py_TYPE(text)->tp_name);
+  if (PyBytes_Check(text)) {
+    const char* first = PyBytes_AS_STRING(text);
+    const char* last = first + PyBytes_GET_SIZE(text);
+    status = extended ? vetsi_parse_extended(first, last, value, &position)
+                      : vetsi_parse(first, last, value, &position);
+  } else if (PyUnicode_Check(text)) {
+    status = read_text(text, extended, value, &position);
+  } else {
+    PyErr_Format(PyExc_TypeError, "expected str or bytes, got %.200s", Py_TYPE(text)->tp_name);
     return -1;
   }
-  status = read_text(text, extended, value, &position);
   if (status == VETSI_OK) return 0;
   raise_status(status, position);
   return -1;
@@ -156,7 +254,10 @@ static PyObject* parse_extended(PyObject* module, PyObject* text) {
   return read_str(text, 1, &value) == 0 ? new_extended(value) : NULL;
 }
 
-/* The text of a number, a str of ASCII made in place. */
+/* The text of a number, a str of ASCII made in place. An encoding the
+   writing refuses (an unnormal, a pseudo-zero, a pseudo-infinity, a
+   pseudo-NaN) is an invalid operation, as it is to the arithmetic; nothing of
+   the buffer is read unless the writing says it wrote it. */
 static PyObject* format_one(PyObject* value, int width, int decimals) {
   char text[VETSI_FORMAT_MAX_LENGTH];
   vetsi_to_chars_result written;
@@ -176,16 +277,22 @@ static PyObject* format_one(PyObject* value, int width, int decimals) {
     }
     written = vetsi_to_chars_extended(text, text + sizeof text, x, width, decimals);
   }
+  if (written.status != VETSI_OK) {
+    return raise_status(
+        written.status == VETSI_INVALID_ARGUMENT ? VETSI_INVALID_OPERATION : written.status, 0);
+  }
   length = written.ptr - text;
   result = PyUnicode_New(length, 127);
   if (result != NULL) memcpy(PyUnicode_1BYTE_DATA(result), text, (size_t)length);
   return result;
 }
 
+/* A width or a count of decimals: any int of C's int (the writing clamps the
+   width, and reads decimals below 0 as scientific). */
 static int as_int(PyObject* object, int* out) {
   const long n = PyLong_AsLong(object);
   if (n == -1 && PyErr_Occurred()) return -1;
-  if (n < -0x7FFFFFFFL || n > 0x7FFFFFFFL) {
+  if (n < INT_MIN || n > INT_MAX) {
     PyErr_SetString(PyExc_OverflowError, "width and decimals must fit an int");
     return -1;
   }
@@ -366,9 +473,7 @@ static PyObject* extended_mul(PyObject* a, PyObject* b) { return binary(a, b, ve
 static PyObject* extended_div(PyObject* a, PyObject* b) { return binary(a, b, vetsi_extended_div); }
 
 static PyObject* extended_negative(PyObject* self) {
-  vetsi_extended x = value_of(self);
-  x.sign_exponent ^= 0x8000;
-  return new_extended(x);
+  return new_extended(vetsi_extended_negate(value_of(self)));
 }
 
 static int extended_bool(PyObject* self) {
@@ -376,15 +481,78 @@ static int extended_bool(PyObject* self) {
   return !((x.sign_exponent & 0x7FFF) == 0 && x.significand == 0);
 }
 
+/* The order of x and an int beyond [-2^63, 2^64), exactly, as Python orders
+   its floats and ints: the int's magnitude cut to its first 64 bits is a
+   value t of the extended format (beyond the format's range, t is the
+   largest finite value), and the int lies strictly beyond t where bits were
+   cut off. So x's order against t decides, and an x equal to t lies on t's
+   side of the int. -1 with an exception set where Python fails. */
+static int compare_with_int(vetsi_extended x, PyObject* n, vetsi_status* status, int* order) {
+  static const vetsi_extended largest = {0xFFFFFFFFFFFFFFFFull, 0x7FFE};
+  const int negative = PyObject_RichCompareBool(n, Py_False, Py_LT); /* False is 0 */
+  PyObject* magnitude = PyNumber_Absolute(n);
+  PyObject* top = NULL;
+  PyObject* back = NULL;
+  PyObject* shift_object = NULL;
+  Py_ssize_t shift = -1;
+  int cut = -1;
+  unsigned long long m = 0;
+  vetsi_extended t;
+  if (negative >= 0 && magnitude != NULL) {
+    PyObject* bits = PyObject_CallMethod(magnitude, "bit_length", NULL);
+    if (bits != NULL) shift = PyLong_AsSsize_t(bits) - 64;
+    Py_XDECREF(bits);
+  }
+  if (shift >= 0) shift_object = PyLong_FromSsize_t(shift);
+  if (shift_object != NULL) top = PyNumber_Rshift(magnitude, shift_object);
+  if (top != NULL) back = PyNumber_Lshift(top, shift_object);
+  if (back != NULL) {
+    m = PyLong_AsUnsignedLongLong(top);
+    if (!PyErr_Occurred()) cut = PyObject_RichCompareBool(back, magnitude, Py_NE);
+  }
+  Py_XDECREF(back);
+  Py_XDECREF(top);
+  Py_XDECREF(shift_object);
+  Py_XDECREF(magnitude);
+  if (cut < 0) return -1;
+  t = vetsi_extended_from_uint64(m);
+  if (shift <= 0x7FFE - (16383 + 63)) {
+    const vetsi_extended power = {0x8000000000000000ull, (uint16_t)(16383 + shift)};
+    if (vetsi_extended_mul(t, power, &t) != VETSI_OK) t = largest, cut = 1;
+  } else {
+    t = largest;
+    cut = 1;
+  }
+  if (negative) t = vetsi_extended_negate(t);
+  *status = vetsi_extended_compare(x, t, order);
+  if (*order == 0 && cut) *order = negative ? 1 : -1;
+  return 0;
+}
+
+/* A comparand: as as_extended takes it, or (2) an int beyond its range. */
+static int comparand(PyObject* object, vetsi_extended* out) {
+  if (PyLong_Check(object)) return int_as_extended(object, out);
+  return as_extended(object, out);
+}
+
 static PyObject* extended_compare(PyObject* a, PyObject* b, int op) {
   vetsi_extended x, y;
   vetsi_status status;
   int order = 0;
-  int kind = as_extended(a, &x);
-  if (kind > 0) kind = as_extended(b, &y);
-  if (kind < 0) return NULL;
-  if (kind == 0) Py_RETURN_NOTIMPLEMENTED;
-  status = vetsi_extended_compare(x, y, &order);
+  int kind_a = comparand(a, &x);
+  int kind_b = kind_a < 0 ? 0 : comparand(b, &y);
+  if (kind_a < 0 || kind_b < 0) return NULL;
+  if (kind_a == 0 || kind_b == 0) Py_RETURN_NOTIMPLEMENTED;
+  if (kind_a == 2) {
+    /* n op y is y (op reflected) n */
+    static const int reflected[] = {Py_GT, Py_GE, Py_EQ, Py_NE, Py_LT, Py_LE};
+    if (compare_with_int(y, a, &status, &order) < 0) return NULL;
+    op = reflected[op];
+  } else if (kind_b == 2) {
+    if (compare_with_int(x, b, &status, &order) < 0) return NULL;
+  } else {
+    status = vetsi_extended_compare(x, y, &order);
+  }
   if (status != VETSI_OK) return raise_status(status, 0);
   Py_RETURN_RICHCOMPARE(order, 0, op);
 }
@@ -478,6 +646,7 @@ static PyMethodDef module_methods[] = {
     {"parse_extended", parse_extended, METH_O, "The whole text read as an Extended."},
     {"format", (PyCFunction)(void (*)(void))format, METH_FASTCALL | METH_KEYWORDS,
      "format(value, width=0, decimals=-1): the legacy program's text of a number."},
+    {"set_errors", set_errors, METH_O, "The exception class of each status (internal)."},
     {"parse_many", parse_many, METH_O, "parse() of each text of an iterable."},
     {"format_many", (PyCFunction)(void (*)(void))format_many, METH_FASTCALL | METH_KEYWORDS,
      "format_many(values, width=0, decimals=-1): format() of each value of an iterable."},
