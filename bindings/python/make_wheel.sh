@@ -15,6 +15,6 @@ isolation=
 rm -rf "$out/dist"
 mkdir -p "$out"
 CMAKE_ARGS="$*" CMAKE_BUILD_PARALLEL_LEVEL=${JOBS:-2} "$python" -m pip wheel -q --no-deps \
-  --disable-pip-version-check $isolation -w "$out/dist" -C "build-dir=$out/build" "$root" \
+  --disable-pip-version-check $isolation -w "$out/dist" --config-settings "build-dir=$out/build" "$root" \
   >"$out/wheel.log" 2>&1 || { cat "$out/wheel.log"; exit 1; }
 ls "$out"/dist/*.whl
