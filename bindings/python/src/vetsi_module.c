@@ -388,6 +388,278 @@ static PyObject* format_many(PyObject* module, PyObject* const* args, Py_ssize_t
   return map_items(values, format_one, width, decimals);
 }
 
+/* ---- arrays -------------------------------------------------------------
+   The array calls of vetsi/_arrays.py hand over numpy's buffers as addresses
+   (the Python side holds the arrays, contiguous, for the call's length), so
+   that this module needs no numpy at build time. Fixed-width texts are read
+   and values written without the GIL; items of an object array are Python
+   objects already, and are read with it. */
+
+/* The quiet NaN that stands for a text that failed, with errors="nan". */
+static const vetsi_extended quiet_nan = {0xC000000000000000ull, 0x7FFF};
+
+static void store_value(char* out, Py_ssize_t i, int extended, double d, vetsi_extended x) {
+  if (extended) {
+    /* (sign_exponent u2, significand u8), packed: 10 bytes an item */
+    memcpy(out + 10 * i, &x.sign_exponent, 2);
+    memcpy(out + 10 * i + 2, &x.significand, 8);
+  } else {
+    memcpy(out + 8 * i, &d, 8);
+  }
+}
+
+static void store_nan(char* out, Py_ssize_t i, int extended) {
+  const uint64_t bits = 0x7FF8000000000000ull; /* Python's and numpy's NaN */
+  double d;
+  memcpy(&d, &bits, 8);
+  store_value(out, i, extended, d, quiet_nan);
+}
+
+/* Whether a failed reading becomes NaN with errors="nan": a text that is no
+   number, or whose store overflows. */
+static int becomes_nan(vetsi_status status) {
+  return status == VETSI_INVALID_ARGUMENT || status == VETSI_OVERFLOW ||
+         status == VETSI_RESULT_OUT_OF_RANGE;
+}
+
+static int address_argument(PyObject* object, void** out) {
+  *out = PyLong_AsVoidPtr(object);
+  return *out == NULL && PyErr_Occurred() ? -1 : 0;
+}
+
+/* parse_buffer(address, count, itemsize, unit, out, extended, nan): the
+   fixed-width texts of a contiguous numpy array of count items of itemsize
+   bytes, each of units of `unit` bytes (1 for bytes, "S"; 4 for UCS4, "U"),
+   its trailing NULs no part of it, read as parse() reads a whole text into
+   the doubles (or the packed extended values) at out. */
+static PyObject* parse_buffer(PyObject* module, PyObject* const* args, Py_ssize_t count_of_args) {
+  void* address;
+  void* out;
+  Py_ssize_t count, itemsize, unit, i;
+  int extended, nan;
+  uint16_t* units = NULL;
+  Py_ssize_t failed_index = -1;
+  int failed_position = 0;
+  vetsi_status failed_status = VETSI_OK;
+  (void)module;
+  if (count_of_args != 7) {
+    PyErr_SetString(PyExc_TypeError, "parse_buffer() takes 7 arguments");
+    return NULL;
+  }
+  if (address_argument(args[0], &address) < 0 || address_argument(args[4], &out) < 0) return NULL;
+  count = PyLong_AsSsize_t(args[1]);
+  itemsize = PyLong_AsSsize_t(args[2]);
+  unit = PyLong_AsSsize_t(args[3]);
+  extended = PyObject_IsTrue(args[5]);
+  nan = PyObject_IsTrue(args[6]);
+  if (PyErr_Occurred()) return NULL;
+  if (count < 0 || itemsize < 0 || (unit != 1 && unit != 4) || itemsize % unit != 0) {
+    PyErr_SetString(PyExc_ValueError, "parse_buffer(): no such layout");
+    return NULL;
+  }
+  if (unit == 4 && itemsize > 0) {
+    units = PyMem_New(uint16_t, (size_t)(itemsize / 4));
+    if (units == NULL) return PyErr_NoMemory();
+  }
+  Py_BEGIN_ALLOW_THREADS
+  for (i = 0; i < count; ++i) {
+    const char* item = (const char*)address + i * itemsize;
+    Py_ssize_t length = itemsize / unit;
+    double d = 0;
+    vetsi_extended x = {0, 0};
+    int position = 0;
+    vetsi_status status;
+    void* value = extended ? (void*)&x : (void*)&d;
+    if (unit == 1) {
+      while (length > 0 && item[length - 1] == 0) --length;
+      status = extended ? vetsi_parse_extended(item, item + length, value, &position)
+                        : vetsi_parse(item, item + length, value, &position);
+    } else {
+      Py_ssize_t k;
+      uint32_t c = 0;
+      while (length > 0 && (memcpy(&c, item + 4 * (length - 1), 4), c == 0)) --length;
+      for (k = 0; k < length; ++k) {
+        memcpy(&c, item + 4 * k, 4);
+        units[k] = (uint16_t)(c > 0xFFFF ? 0xFFFF : c);
+      }
+      status = extended ? vetsi_parse_extended_utf16(units, units + length, value, &position)
+                        : vetsi_parse_utf16(units, units + length, value, &position);
+    }
+    if (status == VETSI_OK) {
+      store_value(out, i, extended, d, x);
+    } else if (nan && becomes_nan(status)) {
+      store_nan(out, i, extended);
+    } else {
+      failed_index = i;
+      failed_position = position;
+      failed_status = status;
+      break;
+    }
+  }
+  Py_END_ALLOW_THREADS
+  PyMem_Free(units);
+  if (failed_index >= 0) return raise_error(failed_status, failed_position, failed_index);
+  Py_RETURN_NONE;
+}
+
+/* parse_objects(items, out, extended, nan): each item of a list (an object
+   array's, whose items are Python objects already), a str or bytes read as
+   parse() reads it. With nan, None and a float NaN (pandas' missing values)
+   become NaN as a failed text does. */
+static PyObject* parse_objects(PyObject* module, PyObject* const* args, Py_ssize_t count_of_args) {
+  void* out;
+  PyObject* items;
+  Py_ssize_t count, i;
+  int extended, nan;
+  (void)module;
+  if (count_of_args != 4 || !PyList_Check(args[0])) {
+    PyErr_SetString(PyExc_TypeError, "parse_objects() takes a list and 3 more arguments");
+    return NULL;
+  }
+  items = args[0];
+  if (address_argument(args[1], &out) < 0) return NULL;
+  extended = PyObject_IsTrue(args[2]);
+  nan = PyObject_IsTrue(args[3]);
+  if (PyErr_Occurred()) return NULL;
+  count = PyList_GET_SIZE(items);
+  for (i = 0; i < count; ++i) {
+    PyObject* item = PyList_GET_ITEM(items, i);
+    double d = 0;
+    vetsi_extended x = {0, 0};
+    int position = 0;
+    vetsi_status status;
+    void* value = extended ? (void*)&x : (void*)&d;
+    if (PyUnicode_Check(item)) {
+      status = read_text(item, extended, value, &position);
+    } else if (PyBytes_Check(item)) {
+      const char* first = PyBytes_AS_STRING(item);
+      const char* last = first + PyBytes_GET_SIZE(item);
+      status = extended ? vetsi_parse_extended(first, last, value, &position)
+                        : vetsi_parse(first, last, value, &position);
+    } else if (nan && (item == Py_None ||
+                       (PyFloat_Check(item) && Py_IS_NAN(PyFloat_AS_DOUBLE(item))))) {
+      store_nan(out, i, extended);
+      continue;
+    } else {
+      PyObject* at = PyLong_FromSsize_t(i);
+      PyObject* error;
+      if (at == NULL) return NULL;
+      error = PyObject_CallFunction(PyExc_TypeError, "s",
+                                    "expected str or bytes items (None and NaN only with "
+                                    "errors=\"nan\")");
+      if (error != NULL && PyObject_SetAttrString(error, "index", at) == 0) {
+        PyErr_SetObject(PyExc_TypeError, error);
+      }
+      Py_DECREF(at);
+      Py_XDECREF(error);
+      return NULL;
+    }
+    if (status == VETSI_OK) {
+      store_value(out, i, extended, d, x);
+    } else if (nan && becomes_nan(status)) {
+      store_nan(out, i, extended);
+    } else {
+      return raise_error(status, position, i);
+    }
+  }
+  Py_RETURN_NONE;
+}
+
+/* format_buffer(address, count, extended, width, decimals) -> (bytes, size):
+   the text of each double (or packed extended value) at address, as
+   format() writes it, each NUL-padded to the longest one's size, so that
+   numpy takes the bytes as an "S<size>" array. */
+static PyObject* format_buffer(PyObject* module, PyObject* const* args, Py_ssize_t count_of_args) {
+  void* address;
+  Py_ssize_t count, i, longest = 0, used = 0, room;
+  int extended, width, decimals;
+  char* texts;
+  Py_ssize_t* ends;
+  Py_ssize_t failed_index = -1;
+  vetsi_status failed_status = VETSI_OK;
+  PyObject* result;
+  (void)module;
+  if (count_of_args != 5) {
+    PyErr_SetString(PyExc_TypeError, "format_buffer() takes 5 arguments");
+    return NULL;
+  }
+  if (address_argument(args[0], &address) < 0) return NULL;
+  count = PyLong_AsSsize_t(args[1]);
+  extended = PyObject_IsTrue(args[2]);
+  if (PyErr_Occurred() || as_int(args[3], &width) < 0 || as_int(args[4], &decimals) < 0) {
+    return NULL;
+  }
+  if (count < 0) {
+    PyErr_SetString(PyExc_ValueError, "format_buffer(): a count below 0");
+    return NULL;
+  }
+  /* Room for every text at its likely size, grown where texts are longer
+     (with the raw allocator, which needs no GIL). */
+  room = count * 16 + VETSI_FORMAT_MAX_LENGTH;
+  texts = PyMem_RawMalloc((size_t)room);
+  ends = PyMem_RawMalloc(sizeof(Py_ssize_t) * ((size_t)count + 1));
+  if (texts == NULL || ends == NULL) {
+    PyMem_RawFree(texts);
+    PyMem_RawFree(ends);
+    return PyErr_NoMemory();
+  }
+  Py_BEGIN_ALLOW_THREADS
+  for (i = 0; i < count; ++i) {
+    vetsi_to_chars_result written;
+    if (room - used < VETSI_FORMAT_MAX_LENGTH) {
+      char* more = PyMem_RawRealloc(texts, (size_t)(room * 2));
+      if (more == NULL) {
+        failed_index = i;
+        failed_status = VETSI_OUT_OF_MEMORY;
+        break;
+      }
+      texts = more;
+      room *= 2;
+    }
+    if (extended) {
+      vetsi_extended x;
+      memcpy(&x.sign_exponent, (const char*)address + 10 * i, 2);
+      memcpy(&x.significand, (const char*)address + 10 * i + 2, 8);
+      written = vetsi_to_chars_extended(texts + used, texts + room, x, width, decimals);
+    } else {
+      double d;
+      memcpy(&d, (const char*)address + 8 * i, 8);
+      written = vetsi_to_chars(texts + used, texts + room, d, width, decimals);
+    }
+    if (written.status != VETSI_OK) {
+      failed_index = i;
+      failed_status = written.status;
+      break;
+    }
+    ends[i] = written.ptr - texts;
+    if (ends[i] - used > longest) longest = ends[i] - used;
+    used = ends[i];
+  }
+  Py_END_ALLOW_THREADS
+  if (failed_index >= 0) {
+    PyMem_RawFree(texts);
+    PyMem_RawFree(ends);
+    if (failed_status == VETSI_OUT_OF_MEMORY) return PyErr_NoMemory();
+    return raise_error(
+        failed_status == VETSI_INVALID_ARGUMENT ? VETSI_INVALID_OPERATION : failed_status, 0,
+        failed_index);
+  }
+  if (longest == 0) longest = 1;
+  result = PyBytes_FromStringAndSize(NULL, count * longest);
+  if (result != NULL) {
+    char* padded = PyBytes_AS_STRING(result);
+    Py_ssize_t start = 0;
+    memset(padded, 0, (size_t)(count * longest));
+    for (i = 0; i < count; ++i) {
+      memcpy(padded + i * longest, texts + start, (size_t)(ends[i] - start));
+      start = ends[i];
+    }
+  }
+  PyMem_RawFree(texts);
+  PyMem_RawFree(ends);
+  return result == NULL ? NULL : Py_BuildValue("(Nn)", result, longest);
+}
+
 /* ---- Extended ---------------------------------------------------------- */
 
 static PyObject* extended_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
@@ -647,6 +919,12 @@ static PyMethodDef module_methods[] = {
     {"format", (PyCFunction)(void (*)(void))format, METH_FASTCALL | METH_KEYWORDS,
      "format(value, width=0, decimals=-1): the legacy program's text of a number."},
     {"set_errors", set_errors, METH_O, "The exception class of each status (internal)."},
+    {"parse_buffer", (PyCFunction)(void (*)(void))parse_buffer, METH_FASTCALL,
+     "The array calls' reading of fixed-width texts (internal)."},
+    {"parse_objects", (PyCFunction)(void (*)(void))parse_objects, METH_FASTCALL,
+     "The array calls' reading of an object array's items (internal)."},
+    {"format_buffer", (PyCFunction)(void (*)(void))format_buffer, METH_FASTCALL,
+     "The array calls' writing (internal)."},
     {"parse_many", parse_many, METH_O, "parse() of each text of an iterable."},
     {"format_many", (PyCFunction)(void (*)(void))format_many, METH_FASTCALL | METH_KEYWORDS,
      "format_many(values, width=0, decimals=-1): format() of each value of an iterable."},

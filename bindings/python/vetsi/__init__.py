@@ -6,6 +6,7 @@ unit's arithmetic, done in software. parse_array(), parse_extended_array()
 and format_array() do the same over numpy arrays (with numpy installed).
 """
 from vetsi import _statuses
+from vetsi._arrays import format_array, parse_array, parse_extended_array
 from vetsi._vetsi import (
     Extended,
     InvalidOperation,
@@ -28,8 +29,11 @@ __all__ = [
     "ParseError",
     "__version__",
     "format",
+    "format_array",
     "format_many",
     "parse",
+    "parse_array",
     "parse_extended",
+    "parse_extended_array",
     "parse_many",
 ]
