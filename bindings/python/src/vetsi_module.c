@@ -10,7 +10,6 @@
 
 #include "vetsi/version.h"
 #include "vetsi/vetsi.h"
-#include "pending_c_interface.h"
 
 /* The library's version, as vetsi/version.h gives it. */
 #define VETSI_TEXT(x) #x
@@ -18,6 +17,14 @@
   VETSI_TEXT(major) "." VETSI_TEXT(minor) "." VETSI_TEXT(patch)
 #define VETSI_VERSION_TEXT \
   VETSI_VERSION_OF(VETSI_VERSION_MAJOR, VETSI_VERSION_MINOR, VETSI_VERSION_PATCH)
+
+/* Py_BEGIN_ALLOW_THREADS where a condition holds. */
+#define ALLOW_THREADS_IF(condition) \
+  {                                          \
+    PyThreadState* _save = (condition) ? PyEval_SaveThread() : NULL;
+#define END_ALLOW_THREADS_IF         \
+  if (_save != NULL) PyEval_RestoreThread(_save); \
+  }
 
 static PyObject* ParseError;
 static PyObject* InvalidOperation;
@@ -345,47 +352,294 @@ static PyObject* format(PyObject* module, PyObject* const* args, Py_ssize_t coun
   return format_one(value, width, decimals);
 }
 
-/* Each item of an iterable through `convert`, into a new list. */
-static PyObject* map_items(PyObject* items, PyObject* (*convert)(PyObject*, int, int), int width,
-                           int decimals) {
-  PyObject* sequence = PySequence_Fast(items, "expected an iterable");
-  PyObject* result;
-  Py_ssize_t i, length;
-  if (sequence == NULL) return NULL;
-  length = PySequence_Fast_GET_SIZE(sequence);
-  result = PyList_New(length);
+/* Puts the index of a bulk call's failing item on the exception being
+   raised. */
+static void add_index(Py_ssize_t index) {
+  PyObject *type, *value, *traceback, *at;
+  PyErr_Fetch(&type, &value, &traceback);
+  PyErr_NormalizeException(&type, &value, &traceback);
+  at = PyLong_FromSsize_t(index);
+  if (value != NULL && at != NULL) {
+    if (PyObject_SetAttrString(value, "index", at) < 0) PyErr_Clear();
+  }
+  Py_XDECREF(at);
+  PyErr_Restore(type, value, traceback);
+}
+
+/* Each item of a sequence through `convert`, into a new list. */
+static PyObject* map_items(PyObject* sequence, PyObject* (*convert)(PyObject*, int, int),
+                           int width, int decimals) {
+  const Py_ssize_t length = PySequence_Fast_GET_SIZE(sequence);
+  PyObject* result = PyList_New(length);
+  Py_ssize_t i;
   for (i = 0; result != NULL && i < length; ++i) {
     PyObject* item = convert(PySequence_Fast_GET_ITEM(sequence, i), width, decimals);
-    if (item == NULL)
+    if (item == NULL) {
+      add_index(i);
       Py_CLEAR(result);
-    else
+    } else {
       PyList_SET_ITEM(result, i, item);
+    }
   }
+  return result;
+}
+
+static PyObject* float_list(const double* values, size_t count) {
+  PyObject* result = PyList_New((Py_ssize_t)count);
+  size_t i;
+  for (i = 0; result != NULL && i < count; ++i) {
+    PyObject* item = PyFloat_FromDouble(values[i]);
+    if (item == NULL) {
+      Py_CLEAR(result);
+    } else {
+      PyList_SET_ITEM(result, (Py_ssize_t)i, item);
+    }
+  }
+  return result;
+}
+
+/* Texts longer than this are read without the GIL (below it, giving it up
+   and taking it again costs more than the reading). */
+#define LONG_TEXT 4096
+
+/* The units of a str or bytes: data and length, and whether they are bytes
+   (1) or UTF-16 units (2); a four-byte str is copied into `*copy` as UTF-16
+   with every character beyond it one unit that is no part of a number, so
+   that positions still count characters. 0 for another kind of object, -1
+   with an exception set. */
+static int text_units(PyObject* text, const void** data, Py_ssize_t* length, uint16_t** copy) {
+  *copy = NULL;
+  if (PyBytes_Check(text)) {
+    *data = PyBytes_AS_STRING(text);
+    *length = PyBytes_GET_SIZE(text);
+    return 1;
+  }
+  if (!PyUnicode_Check(text)) return 0;
+  *length = PyUnicode_GET_LENGTH(text);
+  *data = PyUnicode_DATA(text);
+  switch (PyUnicode_KIND(text)) {
+    case PyUnicode_1BYTE_KIND:
+      return 1;
+    case PyUnicode_2BYTE_KIND:
+      return 2;
+    default: {
+      Py_ssize_t i;
+      *copy = PyMem_RawMalloc(sizeof(uint16_t) * (size_t)(*length > 0 ? *length : 1));
+      if (*copy == NULL) {
+        PyErr_NoMemory();
+        return -1;
+      }
+      for (i = 0; i < *length; ++i) {
+        const Py_UCS4 c = PyUnicode_READ(PyUnicode_4BYTE_KIND, *data, i);
+        (*copy)[i] = (uint16_t)(c > 0xFFFF ? 0xFFFF : c);
+      }
+      *data = *copy;
+      return 2;
+    }
+  }
+}
+
+/* One text split into numbers at runs of blanks, as the program reads them. */
+static PyObject* parse_split(PyObject* text) {
+  const void* data;
+  Py_ssize_t length;
+  uint16_t* copy;
+  double* values;
+  size_t capacity;
+  vetsi_many_result r;
+  PyObject* result;
+  const int kind = text_units(text, &data, &length, &copy);
+  if (kind < 0) return NULL;
+  capacity = ((size_t)length + 1) / 2;
+  values = PyMem_RawMalloc(sizeof(double) * (capacity > 0 ? capacity : 1));
+  if (values == NULL) {
+    PyMem_RawFree(copy);
+    return PyErr_NoMemory();
+  }
+  ALLOW_THREADS_IF(length > LONG_TEXT)
+  r = kind == 1 ? vetsi_parse_split(data, (const char*)data + length, values, capacity)
+                : vetsi_parse_split_utf16(data, (const uint16_t*)data + length, values, capacity);
+  END_ALLOW_THREADS_IF
+  PyMem_RawFree(copy);
+  result = r.status == VETSI_OK ? float_list(values, r.count)
+                                : raise_error(r.status, r.position, (Py_ssize_t)r.index);
+  PyMem_RawFree(values);
+  return result;
+}
+
+/* A sequence of texts, packed for the C interface's bulk reading: as bytes
+   where every text is bytes or a one-byte str, else as UTF-16 units. */
+static PyObject* parse_sequence(PyObject* sequence) {
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(sequence);
+  PyObject** items = PySequence_Fast_ITEMS(sequence);
+  size_t total = 0, at = 0;
+  int wide = 0;
+  Py_ssize_t i;
+  size_t* offsets;
+  double* values;
+  char* packed;
+  vetsi_many_result r;
+  PyObject* result = NULL;
+  for (i = 0; i < count; ++i) {
+    if (PyUnicode_Check(items[i])) {
+      total += (size_t)PyUnicode_GET_LENGTH(items[i]);
+      wide |= PyUnicode_KIND(items[i]) != PyUnicode_1BYTE_KIND;
+    } else if (PyBytes_Check(items[i])) {
+      total += (size_t)PyBytes_GET_SIZE(items[i]);
+    } else {
+      PyErr_Format(PyExc_TypeError, "expected str or bytes, got %.200s",
+                   Py_TYPE(items[i])->tp_name);
+      add_index(i);
+      return NULL;
+    }
+  }
+  offsets = PyMem_RawMalloc(sizeof(size_t) * ((size_t)count + 1));
+  values = PyMem_RawMalloc(sizeof(double) * (count > 0 ? (size_t)count : 1));
+  packed = PyMem_RawMalloc((total > 0 ? total : 1) * (wide ? 2 : 1));
+  if (offsets == NULL || values == NULL || packed == NULL) {
+    PyErr_NoMemory();
+    goto done;
+  }
+  for (i = 0; i < count; ++i) {
+    const void* data;
+    Py_ssize_t length, k;
+    uint16_t* copy;
+    const int kind = text_units(items[i], &data, &length, &copy);
+    if (kind < 0) goto done;
+    offsets[i] = at;
+    if (!wide) {
+      memcpy(packed + at, data, (size_t)length);
+    } else if (kind == 2) {
+      memcpy(packed + 2 * at, data, 2 * (size_t)length);
+    } else {
+      uint16_t* units = (uint16_t*)packed + at;
+      for (k = 0; k < length; ++k) units[k] = ((const unsigned char*)data)[k];
+    }
+    PyMem_RawFree(copy);
+    at += (size_t)length;
+  }
+  offsets[count] = at;
+  ALLOW_THREADS_IF(total > LONG_TEXT)
+  r = wide ? vetsi_parse_many_utf16((const uint16_t*)packed, offsets, (size_t)count, values)
+           : vetsi_parse_many(packed, offsets, (size_t)count, values);
+  END_ALLOW_THREADS_IF
+  result = r.status == VETSI_OK ? float_list(values, (size_t)count)
+                                : raise_error(r.status, r.position, (Py_ssize_t)r.index);
+done:
+  PyMem_RawFree(offsets);
+  PyMem_RawFree(values);
+  PyMem_RawFree(packed);
+  return result;
+}
+
+/* parse_many(str | bytes): the numbers of one text, split at blanks;
+   parse_many(iterable): each text read as a whole, one line end at its end
+   allowed (so that the lines of an open file read). */
+static PyObject* parse_many(PyObject* module, PyObject* texts) {
+  PyObject* sequence;
+  PyObject* result;
+  (void)module;
+  if (PyUnicode_Check(texts) || PyBytes_Check(texts)) return parse_split(texts);
+  sequence = PySequence_Fast(texts, "expected a str, bytes or an iterable of them");
+  if (sequence == NULL) return NULL;
+  result = parse_sequence(sequence);
   Py_DECREF(sequence);
   return result;
 }
 
-static PyObject* parse_item(PyObject* text, int width, int decimals) {
-  (void)width;
-  (void)decimals;
-  return parse(NULL, text);
+/* The doubles of a sequence where every item is a float (or a numpy float of
+   at most 64 bits); NULL where one is not (nothing raised), or with an
+   exception set. */
+static double* doubles_of(PyObject* sequence, int* failed) {
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(sequence);
+  PyObject** items = PySequence_Fast_ITEMS(sequence);
+  double* values = PyMem_RawMalloc(sizeof(double) * (count > 0 ? (size_t)count : 1));
+  Py_ssize_t i;
+  *failed = 0;
+  if (values == NULL) {
+    *failed = 1;
+    PyErr_NoMemory();
+    return NULL;
+  }
+  for (i = 0; i < count; ++i) {
+    if (PyFloat_Check(items[i]) || is_numpy_float(items[i])) {
+      values[i] = PyFloat_AsDouble(items[i]);
+      if (values[i] == -1.0 && PyErr_Occurred()) {
+        *failed = 1;
+        break;
+      }
+    } else {
+      break;
+    }
+  }
+  if (i < count) {
+    PyMem_RawFree(values);
+    return NULL;
+  }
+  return values;
 }
 
-static PyObject* parse_many(PyObject* module, PyObject* texts) {
-  (void)module;
-  return map_items(texts, parse_item, 0, 0);
+/* Values written by the C interface's bulk writing, a block at a time. */
+#define FORMAT_BLOCK 1024
+
+static PyObject* format_doubles(const double* values, Py_ssize_t count, int width,
+                                int decimals) {
+  char* texts = PyMem_RawMalloc(FORMAT_BLOCK * VETSI_FORMAT_MAX_LENGTH);
+  size_t offsets[FORMAT_BLOCK + 1];
+  PyObject* result = texts == NULL ? PyErr_NoMemory() : PyList_New(count);
+  Py_ssize_t start = 0;
+  while (result != NULL && start < count) {
+    const size_t block = (size_t)(count - start < FORMAT_BLOCK ? count - start : FORMAT_BLOCK);
+    size_t k;
+    const vetsi_many_result r =
+        vetsi_format_many(values + start, block, width, decimals, texts,
+                          texts + FORMAT_BLOCK * VETSI_FORMAT_MAX_LENGTH, offsets);
+    if (r.status != VETSI_OK) {
+      Py_CLEAR(result);
+      raise_error(r.status, 0, start + (Py_ssize_t)r.index);
+      break;
+    }
+    for (k = 0; k < block; ++k) {
+      const Py_ssize_t length = (Py_ssize_t)(offsets[k + 1] - offsets[k]);
+      PyObject* text = PyUnicode_New(length, 127);
+      if (text == NULL) {
+        Py_CLEAR(result);
+        break;
+      }
+      memcpy(PyUnicode_1BYTE_DATA(text), texts + offsets[k], (size_t)length);
+      PyList_SET_ITEM(result, start + (Py_ssize_t)k, text);
+    }
+    start += (Py_ssize_t)block;
+  }
+  PyMem_RawFree(texts);
+  return result;
 }
 
 static PyObject* format_many(PyObject* module, PyObject* const* args, Py_ssize_t count,
                              PyObject* names) {
   PyObject* values;
-  int width, decimals;
+  PyObject* sequence;
+  PyObject* result;
+  double* doubles;
+  int width, decimals, failed;
   (void)module;
   if (format_arguments("format_many", args, PyVectorcall_NARGS(count), names, &values, &width,
                        &decimals) != 0) {
     return NULL;
   }
-  return map_items(values, format_one, width, decimals);
+  sequence = PySequence_Fast(values, "expected an iterable");
+  if (sequence == NULL) return NULL;
+  /* Floats go through the C interface's bulk writing; a sequence with an
+     Extended or an int among them, one value at a time. */
+  doubles = doubles_of(sequence, &failed);
+  if (doubles != NULL) {
+    result = format_doubles(doubles, PySequence_Fast_GET_SIZE(sequence), width, decimals);
+    PyMem_RawFree(doubles);
+  } else {
+    result = failed ? NULL : map_items(sequence, format_one, width, decimals);
+  }
+  Py_DECREF(sequence);
+  return result;
 }
 
 /* ---- arrays -------------------------------------------------------------
@@ -578,6 +832,7 @@ static PyObject* format_buffer(PyObject* module, PyObject* const* args, Py_ssize
   Py_ssize_t failed_index = -1;
   vetsi_status failed_status = VETSI_OK;
   PyObject* result;
+  size_t block_offsets[FORMAT_BLOCK + 1] = {0};
   (void)module;
   if (count_of_args != 5) {
     PyErr_SetString(PyExc_TypeError, "format_buffer() takes 5 arguments");
@@ -604,36 +859,51 @@ static PyObject* format_buffer(PyObject* module, PyObject* const* args, Py_ssize
     return PyErr_NoMemory();
   }
   Py_BEGIN_ALLOW_THREADS
-  for (i = 0; i < count; ++i) {
-    vetsi_to_chars_result written;
-    if (room - used < VETSI_FORMAT_MAX_LENGTH) {
+  for (i = 0; i < count;) {
+    /* doubles a block at a time through the C interface's bulk writing;
+       extended values one at a time */
+    const Py_ssize_t block = extended ? 1 : (count - i < FORMAT_BLOCK ? count - i : FORMAT_BLOCK);
+    Py_ssize_t k;
+    while (room - used < block * VETSI_FORMAT_MAX_LENGTH) {
       char* more = PyMem_RawRealloc(texts, (size_t)(room * 2));
-      if (more == NULL) {
-        failed_index = i;
-        failed_status = VETSI_OUT_OF_MEMORY;
-        break;
-      }
+      if (more == NULL) break;
       texts = more;
       room *= 2;
     }
+    if (room - used < block * VETSI_FORMAT_MAX_LENGTH) {
+      failed_index = i;
+      failed_status = VETSI_OUT_OF_MEMORY;
+      break;
+    }
     if (extended) {
       vetsi_extended x;
+      vetsi_to_chars_result written;
       memcpy(&x.sign_exponent, (const char*)address + 10 * i, 2);
       memcpy(&x.significand, (const char*)address + 10 * i + 2, 8);
       written = vetsi_to_chars_extended(texts + used, texts + room, x, width, decimals);
+      if (written.status != VETSI_OK) {
+        failed_index = i;
+        failed_status = written.status;
+        break;
+      }
+      block_offsets[1] = (size_t)(written.ptr - (texts + used));
     } else {
-      double d;
-      memcpy(&d, (const char*)address + 8 * i, 8);
-      written = vetsi_to_chars(texts + used, texts + room, d, width, decimals);
+      const vetsi_many_result r =
+          vetsi_format_many((const double*)address + i, (size_t)block, width, decimals,
+                            texts + used, texts + room, block_offsets);
+      if (r.status != VETSI_OK) {
+        failed_index = i + (Py_ssize_t)r.index;
+        failed_status = r.status;
+        break;
+      }
     }
-    if (written.status != VETSI_OK) {
-      failed_index = i;
-      failed_status = written.status;
-      break;
+    for (k = 0; k < block; ++k) {
+      const Py_ssize_t length = (Py_ssize_t)(block_offsets[k + 1] - block_offsets[k]);
+      if (length > longest) longest = length;
+      ends[i + k] = used + (Py_ssize_t)block_offsets[k + 1];
     }
-    ends[i] = written.ptr - texts;
-    if (ends[i] - used > longest) longest = ends[i] - used;
-    used = ends[i];
+    used = ends[i + block - 1];
+    i += block;
   }
   Py_END_ALLOW_THREADS
   if (failed_index >= 0) {

@@ -6,7 +6,7 @@ import os
 import pickle
 import random
 import struct
-from typing import Callable, Tuple, Type
+from typing import Any, Callable, Optional, Tuple, Type
 
 import pytest
 
@@ -250,6 +250,69 @@ def test_bytes_read_as_strs() -> None:
     with pytest.raises(vetsi.ParseError) as error:
         vetsi.parse(b"1\xe9")
     assert error.value.position == 2
+
+
+def test_parse_many_of_one_text_splits_it_at_blanks() -> None:
+    assert vetsi.parse_many("1 2\t3\r\n 4.5 ") == [1.0, 2.0, 3.0, 4.5]
+    assert vetsi.parse_many(b"  7\x008") == [7.0, 8.0]  # every unit up to 0x20 is a blank
+    assert vetsi.parse_many("") == vetsi.parse_many(" \n ") == []
+    draw = random.Random(33)
+    alphabet = "0123456789" * 3 + "+-.eE \t\nx"
+    for _ in range(3000):
+        text = "".join(draw.choice(alphabet) for _ in range(draw.randrange(0, 30)))
+        try:
+            expected = [vetsi.parse(t) for t in text.split()]
+        except (vetsi.ParseError, OverflowError):
+            with pytest.raises((vetsi.ParseError, OverflowError)):
+                vetsi.parse_many(text)
+            continue
+        assert vetsi.parse_many(text) == expected, text
+
+
+def test_parse_many_reads_the_lines_of_a_file(tmp_path: Any) -> None:
+    path = tmp_path / "numbers.txt"
+    path.write_bytes(b"1.5\n-2\r\n 3e2\n4")
+    with open(path) as lines:
+        assert vetsi.parse_many(lines) == [1.5, -2.0, 300.0, 4.0]
+    with open(path, "rb") as raw:
+        assert vetsi.parse_many(raw) == [1.5, -2.0, 300.0, 4.0]
+    path.write_text("1\n2 \n")
+    with open(path) as lines, pytest.raises(vetsi.ParseError) as error:
+        vetsi.parse_many(lines)
+    assert (error.value.index, error.value.position) == (1, 2)
+
+
+UNSUPPORTED = vetsi.Extended.from_bits(0x3FFF, 0)
+
+
+@pytest.mark.parametrize("call, error, index, position", [
+    (lambda: vetsi.parse_many(["1", " 2x"]), vetsi.ParseError, 1, 3),
+    (lambda: vetsi.parse_many(("1", "2", "1\n\n")), vetsi.ParseError, 2, 2),
+    (lambda: vetsi.parse_many(["1", "\u20ac1"]), vetsi.ParseError, 1, 1),
+    (lambda: vetsi.parse_many(["1", "12\U0001F600"]), vetsi.ParseError, 1, 3),
+    (lambda: vetsi.parse_many(iter([b"1", b"1e400"])), OverflowError, 1, None),
+    (lambda: vetsi.parse_many(["1", 2]), TypeError, 1, None),  # type: ignore[list-item]
+    (lambda: vetsi.parse_many("1 2 3x 4"), vetsi.ParseError, 2, 6),
+    (lambda: vetsi.parse_many("\u20ac 1 \U0001F600"), vetsi.ParseError, 0, 1),
+    (lambda: vetsi.parse_many("5 1e400"), OverflowError, 1, None),
+    (lambda: vetsi.format_many([1.5, ONE, UNSUPPORTED]), vetsi.InvalidOperation, 2, None),
+    (lambda: vetsi.format_many([1.5, "2"]), TypeError, 1, None),  # type: ignore[list-item]
+])
+def test_every_bulk_error_has_an_index(call: Callable[[], object], error: Type[Exception],
+                                       index: int, position: Optional[int]) -> None:
+    with pytest.raises(error) as raised:
+        call()
+    assert getattr(raised.value, "index") == index
+    assert getattr(raised.value, "position", None) == position
+
+
+def test_format_many_of_floats_as_format_writes_each() -> None:
+    values = [vetsi.parse(r.text) for r in readings()
+              if r.position == 0 and r.stored != "overflow"]
+    values += [math.nan, -math.inf, -0.0]
+    for width, decimals in [(8, 3), (0, -1), (40, 20)]:
+        assert vetsi.format_many(values, width, decimals) == [
+            vetsi.format(v, width, decimals) for v in values]
 
 
 # ---- random texts and values against the C interface ----------------------

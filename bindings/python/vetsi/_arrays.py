@@ -23,7 +23,7 @@ def _numpy() -> Any:
 
 def _contiguous(array: Any) -> Any:
     # numpy.ascontiguousarray would make a 0-d array 1-d.
-    return array if array.flags.c_contiguous else array.copy(order="C")
+    return array if array.flags.c_contiguous and array.flags.aligned else array.copy(order="C")
 
 
 def _texts(texts: Any) -> Tuple[Any, Any]:
