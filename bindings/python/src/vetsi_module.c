@@ -230,17 +230,28 @@ static vetsi_status read_text(PyObject* text, int extended, void* value, int* po
 }
 
 /* Reads a str into `value`; -1 with an exception set where it is none. */
-static int read_str(PyObject* text, int extended, void* value) {
-  int position = 0;
-  vetsi_status status;
+/* Reads a str or bytes (each byte one unit) as a whole text into `value`:
+   1 with *status set, 0 for another kind of object. */
+static int read_text_or_bytes(PyObject* text, int extended, void* value, int* position,
+                              vetsi_status* status) {
   if (PyBytes_Check(text)) {
     const char* first = PyBytes_AS_STRING(text);
     const char* last = first + PyBytes_GET_SIZE(text);
-    status = extended ? vetsi_parse_extended(first, last, value, &position)
-                      : vetsi_parse(first, last, value, &position);
-  } else if (PyUnicode_Check(text)) {
-    status = read_text(text, extended, value, &position);
-  } else {
+    *status = extended ? vetsi_parse_extended(first, last, value, position)
+                       : vetsi_parse(first, last, value, position);
+    return 1;
+  }
+  if (PyUnicode_Check(text)) {
+    *status = read_text(text, extended, value, position);
+    return 1;
+  }
+  return 0;
+}
+
+static int read_str(PyObject* text, int extended, void* value) {
+  int position = 0;
+  vetsi_status status;
+  if (!read_text_or_bytes(text, extended, value, &position, &status)) {
     PyErr_Format(PyExc_TypeError, "expected str or bytes, got %.200s", Py_TYPE(text)->tp_name);
     return -1;
   }
@@ -783,29 +794,15 @@ static PyObject* parse_objects(PyObject* module, PyObject* const* args, Py_ssize
     int position = 0;
     vetsi_status status;
     void* value = extended ? (void*)&x : (void*)&d;
-    if (PyUnicode_Check(item)) {
-      status = read_text(item, extended, value, &position);
-    } else if (PyBytes_Check(item)) {
-      const char* first = PyBytes_AS_STRING(item);
-      const char* last = first + PyBytes_GET_SIZE(item);
-      status = extended ? vetsi_parse_extended(first, last, value, &position)
-                        : vetsi_parse(first, last, value, &position);
-    } else if (nan && (item == Py_None ||
-                       (PyFloat_Check(item) && Py_IS_NAN(PyFloat_AS_DOUBLE(item))))) {
-      store_nan(out, i, extended);
-      continue;
-    } else {
-      PyObject* at = PyLong_FromSsize_t(i);
-      PyObject* error;
-      if (at == NULL) return NULL;
-      error = PyObject_CallFunction(PyExc_TypeError, "s",
-                                    "expected str or bytes items (None and NaN only with "
-                                    "errors=\"nan\")");
-      if (error != NULL && PyObject_SetAttrString(error, "index", at) == 0) {
-        PyErr_SetObject(PyExc_TypeError, error);
+    if (!read_text_or_bytes(item, extended, value, &position, &status)) {
+      if (nan && (item == Py_None ||
+                  (PyFloat_Check(item) && Py_IS_NAN(PyFloat_AS_DOUBLE(item))))) {
+        store_nan(out, i, extended);
+        continue;
       }
-      Py_DECREF(at);
-      Py_XDECREF(error);
+      PyErr_SetString(PyExc_TypeError,
+                      "expected str or bytes items (None and NaN only with errors=\"nan\")");
+      add_index(i);
       return NULL;
     }
     if (status == VETSI_OK) {
