@@ -366,15 +366,24 @@ static PyObject* format(PyObject* module, PyObject* const* args, Py_ssize_t coun
 /* Puts the index of a bulk call's failing item on the exception being
    raised. */
 static void add_index(Py_ssize_t index) {
-  PyObject *type, *value, *traceback, *at;
+  PyObject* at;
+#if PY_VERSION_HEX >= 0x030C0000
+  PyObject* value = PyErr_GetRaisedException();
+#else
+  PyObject *type, *value, *traceback;
   PyErr_Fetch(&type, &value, &traceback);
   PyErr_NormalizeException(&type, &value, &traceback);
+#endif
   at = PyLong_FromSsize_t(index);
   if (value != NULL && at != NULL) {
     if (PyObject_SetAttrString(value, "index", at) < 0) PyErr_Clear();
   }
   Py_XDECREF(at);
+#if PY_VERSION_HEX >= 0x030C0000
+  PyErr_SetRaisedException(value);
+#else
   PyErr_Restore(type, value, traceback);
+#endif
 }
 
 /* Each item of a sequence through `convert`, into a new list. */
