@@ -1073,7 +1073,7 @@ static int compare_with_int(vetsi_extended x, PyObject* n, vetsi_status* status,
   }
   if (negative) t = vetsi_extended_negate(t);
   *status = vetsi_extended_compare(x, t, order);
-  if (*order == 0 && cut) *order = negative ? 1 : -1;
+  if (*status == VETSI_OK && *order == 0 && cut) *order = negative ? 1 : -1;
   return 0;
 }
 
