@@ -1,11 +1,15 @@
 /* vetsi for Python: the conversions and the extended type over the C
-   interface, with CPython's own C API. The module functions take their
-   arguments as vectors (METH_O, METH_FASTCALL), and texts are read where
-   CPython keeps them, without a copy: one- and two-byte strings as they are,
-   so that a call costs little more than the conversion itself. */
+   interface, with CPython's stable ABI (3.10 on), so that one build serves
+   every CPython from 3.10. The module functions take their arguments as
+   vectors (METH_O, METH_FASTCALL), and texts are read as UTF-8, which CPython
+   keeps for an ASCII str as its characters themselves: reading one copies
+   nothing, so that a call costs little more than the conversion itself. */
+#define Py_LIMITED_API 0x030A0000
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 #include <limits.h>
+#include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "vetsi/version.h"
@@ -28,7 +32,7 @@
 
 static PyObject* ParseError;
 static PyObject* InvalidOperation;
-static PyTypeObject ExtendedType;
+static PyTypeObject* ExtendedType;
 
 typedef struct {
   PyObject_HEAD vetsi_extended value;
@@ -91,13 +95,21 @@ static PyObject* set_errors(PyObject* module, PyObject* table) {
       return NULL;
     }
     Py_INCREF(value);
-    Py_XSETREF(error_classes[status], value);
+    Py_XDECREF(error_classes[status]);
+    error_classes[status] = value;
   }
   Py_RETURN_NONE;
 }
 
+/* TypeError: "<expected>, got <the object's type name>". */
+static void type_error(const char* expected, PyObject* got) {
+  PyObject* name = PyObject_GetAttrString((PyObject*)Py_TYPE(got), "__name__");
+  if (name != NULL) PyErr_Format(PyExc_TypeError, "%s, got %U", expected, name);
+  Py_XDECREF(name);
+}
+
 static PyObject* new_extended(vetsi_extended value) {
-  ExtendedObject* self = PyObject_New(ExtendedObject, &ExtendedType);
+  ExtendedObject* self = PyObject_New(ExtendedObject, ExtendedType);
   if (self != NULL) self->value = value;
   return (PyObject*)self;
 }
@@ -167,8 +179,8 @@ static int int_as_extended(PyObject* object, vetsi_extended* out) {
    exception set. */
 static int as_extended(PyObject* object, vetsi_extended* out) {
   if (PyFloat_CheckExact(object)) {
-    *out = vetsi_extended_from_double(PyFloat_AS_DOUBLE(object));
-  } else if (Py_IS_TYPE(object, &ExtendedType)) {
+    *out = vetsi_extended_from_double(PyFloat_AsDouble(object));
+  } else if (Py_IS_TYPE(object, ExtendedType)) {
     *out = ((ExtendedObject*)object)->value;
   } else if (PyFloat_Check(object)) {
     *out = vetsi_extended_from_double(PyFloat_AsDouble(object));
@@ -193,66 +205,67 @@ static int as_extended(PyObject* object, vetsi_extended* out) {
   return 1;
 }
 
-/* The units of a str, where CPython keeps them, read as a double (or, with
-   `extended`, an Extended) into `value`: one-byte strings as bytes (a byte of
-   128 or more is never part of a number), two-byte ones as UTF-16. Four-byte
-   strings are copied as UTF-16 with every character beyond it one unit that
-   is no part of a number, so that positions still count characters. */
-static vetsi_status read_units(const uint16_t* first, const uint16_t* last, int extended,
-                               void* value, int* position) {
-  return extended ? vetsi_parse_extended_utf16(first, last, value, position)
-                  : vetsi_parse_utf16(first, last, value, position);
-}
-
-static vetsi_status read_text(PyObject* text, int extended, void* value, int* position) {
-  const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
-  const void* data = PyUnicode_DATA(text);
-  uint16_t* units;
-  Py_ssize_t i;
-  vetsi_status status;
-  switch (PyUnicode_KIND(text)) {
-    case PyUnicode_1BYTE_KIND:
-      return extended ? vetsi_parse_extended(data, (const char*)data + length, value, position)
-                      : vetsi_parse(data, (const char*)data + length, value, position);
-    case PyUnicode_2BYTE_KIND:
-      return read_units(data, (const uint16_t*)data + length, extended, value, position);
-    default:
-      units = PyMem_New(uint16_t, (size_t)length);
-      if (units == NULL) return VETSI_OUT_OF_MEMORY;
-      for (i = 0; i < length; ++i) {
-        const Py_UCS4 c = PyUnicode_READ(PyUnicode_4BYTE_KIND, data, i);
-        units[i] = (uint16_t)(c > 0xFFFF ? 0xFFFF : c);
-      }
-      status = read_units(units, units + length, extended, value, position);
-      PyMem_Free(units);
-      return status;
+/* A text's bytes: a str's UTF-8 (which CPython keeps for an ASCII str as its
+   characters themselves, and makes once and keeps for another), bytes as they
+   are. A byte of 128 or more is never part of a number, so the reading of
+   the UTF-8 breaks where that of the characters does; character_position
+   turns the byte's position into the character's. A str with a lone
+   surrogate has no UTF-8: its bytes are made, with the surrogate as three
+   bytes, and *owner holds them. 1 for a str, 2 for bytes, 0 for another
+   kind of object, -1 with an exception set. */
+static int text_bytes(PyObject* text, const char** data, Py_ssize_t* length, PyObject** owner) {
+  char* bytes;
+  *owner = NULL;
+  if (PyUnicode_Check(text)) {
+    *data = PyUnicode_AsUTF8AndSize(text, length);
+    if (*data != NULL) return 1;
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) return -1;
+    PyErr_Clear();
+    *owner = PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass");
+    if (*owner == NULL || PyBytes_AsStringAndSize(*owner, &bytes, length) < 0) return -1;
+    *data = bytes;
+    return 1;
   }
+  if (!PyBytes_Check(text)) return 0;
+  if (PyBytes_AsStringAndSize(text, &bytes, length) < 0) return -1;
+  *data = bytes;
+  return 2;
 }
 
-/* Reads a str into `value`; -1 with an exception set where it is none. */
+/* The 1-based position of the character whose UTF-8 starts at the 1-based
+   byte position `position` (or of the end, one past the last). */
+static int character_position(const char* data, int position) {
+  int characters = 1, i;
+  for (i = 0; i + 1 < position; ++i) characters += ((unsigned char)data[i] & 0xC0) != 0x80;
+  return characters;
+}
+
 /* Reads a str or bytes (each byte one unit) as a whole text into `value`:
-   1 with *status set, 0 for another kind of object. */
+   1 with *status and *position set (a str's position in characters), 0 for
+   another kind of object, -1 with an exception set. */
 static int read_text_or_bytes(PyObject* text, int extended, void* value, int* position,
                               vetsi_status* status) {
-  if (PyBytes_Check(text)) {
-    const char* first = PyBytes_AS_STRING(text);
-    const char* last = first + PyBytes_GET_SIZE(text);
-    *status = extended ? vetsi_parse_extended(first, last, value, position)
-                       : vetsi_parse(first, last, value, position);
-    return 1;
+  const char* data;
+  Py_ssize_t length;
+  PyObject* owner;
+  const int kind = text_bytes(text, &data, &length, &owner);
+  if (kind <= 0) return kind;
+  *status = extended ? vetsi_parse_extended(data, data + length, value, position)
+                     : vetsi_parse(data, data + length, value, position);
+  if (*status == VETSI_INVALID_ARGUMENT && kind == 1) {
+    *position = character_position(data, *position);
   }
-  if (PyUnicode_Check(text)) {
-    *status = read_text(text, extended, value, position);
-    return 1;
-  }
-  return 0;
+  Py_XDECREF(owner);
+  return 1;
 }
 
 static int read_str(PyObject* text, int extended, void* value) {
   int position = 0;
-  vetsi_status status;
-  if (!read_text_or_bytes(text, extended, value, &position, &status)) {
-    PyErr_Format(PyExc_TypeError, "expected str or bytes, got %.200s", Py_TYPE(text)->tp_name);
+  vetsi_status status = VETSI_OK;
+  const int kind = read_text_or_bytes(text, extended, value, &position, &status);
+  if (kind < 0) return -1;
+  if (kind == 0) {
+    type_error("expected str or bytes", text);
     return -1;
   }
   if (status == VETSI_OK) return 0;
@@ -280,16 +293,13 @@ static PyObject* format_one(PyObject* value, int width, int decimals) {
   char text[VETSI_FORMAT_MAX_LENGTH];
   vetsi_to_chars_result written;
   vetsi_extended x;
-  PyObject* result;
-  Py_ssize_t length;
   if (PyFloat_CheckExact(value)) {
-    written = vetsi_to_chars(text, text + sizeof text, PyFloat_AS_DOUBLE(value), width, decimals);
+    written = vetsi_to_chars(text, text + sizeof text, PyFloat_AsDouble(value), width, decimals);
   } else {
     const int kind = as_extended(value, &x);
     if (kind <= 0) {
       if (kind == 0) {
-        PyErr_Format(PyExc_TypeError, "expected float or Extended, got %.200s",
-                     Py_TYPE(value)->tp_name);
+        type_error("expected float or Extended", value);
       }
       return NULL;
     }
@@ -299,10 +309,7 @@ static PyObject* format_one(PyObject* value, int width, int decimals) {
     return raise_status(
         written.status == VETSI_INVALID_ARGUMENT ? VETSI_INVALID_OPERATION : written.status, 0);
   }
-  length = written.ptr - text;
-  result = PyUnicode_New(length, 127);
-  if (result != NULL) memcpy(PyUnicode_1BYTE_DATA(result), text, (size_t)length);
-  return result;
+  return PyUnicode_FromStringAndSize(text, written.ptr - text);
 }
 
 /* A width or a count of decimals: any int of C's int (the writing clamps the
@@ -323,7 +330,7 @@ static int format_arguments(const char* name, PyObject* const* args, Py_ssize_t 
                             PyObject* names, PyObject** value, int* width, int* decimals) {
   PyObject* given[3] = {NULL, NULL, NULL};
   static const char* const keywords[3] = {"", "width", "decimals"};
-  const Py_ssize_t named = names == NULL ? 0 : PyTuple_GET_SIZE(names);
+  const Py_ssize_t named = names == NULL ? 0 : PyTuple_Size(names);
   Py_ssize_t i;
   int k;
   if (count < 1 || count > 3) {
@@ -332,12 +339,12 @@ static int format_arguments(const char* name, PyObject* const* args, Py_ssize_t 
   }
   for (i = 0; i < count; ++i) given[i] = args[i];
   for (i = 0; i < named; ++i) {
-    const char* keyword = PyUnicode_AsUTF8(PyTuple_GET_ITEM(names, i));
+    PyObject* keyword = PyTuple_GetItem(names, i);
     if (keyword == NULL) return -1;
-    for (k = 1; k < 3 && strcmp(keyword, keywords[k]) != 0; ++k) {
+    for (k = 1; k < 3 && PyUnicode_CompareWithASCIIString(keyword, keywords[k]) != 0; ++k) {
     }
     if (k == 3 || given[k] != NULL) {
-      PyErr_Format(PyExc_TypeError, "%s() got an unexpected or repeated argument '%s'", name,
+      PyErr_Format(PyExc_TypeError, "%s() got an unexpected or repeated argument '%U'", name,
                    keyword);
       return -1;
     }
@@ -356,7 +363,7 @@ static PyObject* format(PyObject* module, PyObject* const* args, Py_ssize_t coun
   PyObject* value;
   int width, decimals;
   (void)module;
-  if (format_arguments("format", args, PyVectorcall_NARGS(count), names, &value, &width,
+  if (format_arguments("format", args, count, names, &value, &width,
                        &decimals) != 0) {
     return NULL;
   }
@@ -366,39 +373,45 @@ static PyObject* format(PyObject* module, PyObject* const* args, Py_ssize_t coun
 /* Puts the index of a bulk call's failing item on the exception being
    raised. */
 static void add_index(Py_ssize_t index) {
-  PyObject* at;
-#if PY_VERSION_HEX >= 0x030C0000
-  PyObject* value = PyErr_GetRaisedException();
-#else
-  PyObject *type, *value, *traceback;
+  PyObject *type, *value, *traceback, *at;
   PyErr_Fetch(&type, &value, &traceback);
   PyErr_NormalizeException(&type, &value, &traceback);
-#endif
   at = PyLong_FromSsize_t(index);
   if (value != NULL && at != NULL) {
     if (PyObject_SetAttrString(value, "index", at) < 0) PyErr_Clear();
   }
   Py_XDECREF(at);
-#if PY_VERSION_HEX >= 0x030C0000
-  PyErr_SetRaisedException(value);
-#else
   PyErr_Restore(type, value, traceback);
-#endif
 }
 
-/* Each item of a sequence through `convert`, into a new list. */
-static PyObject* map_items(PyObject* sequence, PyObject* (*convert)(PyObject*, int, int),
-                           int width, int decimals) {
-  const Py_ssize_t length = PySequence_Fast_GET_SIZE(sequence);
+/* The items of an iterable as a list: the list itself, or a new one (a new
+   reference either way). */
+static PyObject* as_list(PyObject* items, const char* message) {
+  PyObject* list;
+  if (PyList_Check(items)) {
+    Py_INCREF(items);
+    return items;
+  }
+  list = PySequence_List(items);
+  if (list == NULL && PyErr_ExceptionMatches(PyExc_TypeError)) {
+    PyErr_SetString(PyExc_TypeError, message);
+  }
+  return list;
+}
+
+/* Each item of a list through `convert`, into a new list. */
+static PyObject* map_items(PyObject* list, PyObject* (*convert)(PyObject*, int, int), int width,
+                           int decimals) {
+  const Py_ssize_t length = PyList_Size(list);
   PyObject* result = PyList_New(length);
   Py_ssize_t i;
   for (i = 0; result != NULL && i < length; ++i) {
-    PyObject* item = convert(PySequence_Fast_GET_ITEM(sequence, i), width, decimals);
+    PyObject* item = convert(PyList_GetItem(list, i), width, decimals);
     if (item == NULL) {
       add_index(i);
       Py_CLEAR(result);
     } else {
-      PyList_SET_ITEM(result, i, item);
+      PyList_SetItem(result, i, item);
     }
   }
   return result;
@@ -412,7 +425,7 @@ static PyObject* float_list(const double* values, size_t count) {
     if (item == NULL) {
       Py_CLEAR(result);
     } else {
-      PyList_SET_ITEM(result, (Py_ssize_t)i, item);
+      PyList_SetItem(result, (Py_ssize_t)i, item);
     }
   }
   return result;
@@ -422,133 +435,92 @@ static PyObject* float_list(const double* values, size_t count) {
    and taking it again costs more than the reading). */
 #define LONG_TEXT 4096
 
-/* The units of a str or bytes: data and length, and whether they are bytes
-   (1) or UTF-16 units (2); a four-byte str is copied into `*copy` as UTF-16
-   with every character beyond it one unit that is no part of a number, so
-   that positions still count characters. 0 for another kind of object, -1
-   with an exception set. */
-static int text_units(PyObject* text, const void** data, Py_ssize_t* length, uint16_t** copy) {
-  *copy = NULL;
-  if (PyBytes_Check(text)) {
-    *data = PyBytes_AS_STRING(text);
-    *length = PyBytes_GET_SIZE(text);
-    return 1;
-  }
-  if (!PyUnicode_Check(text)) return 0;
-  *length = PyUnicode_GET_LENGTH(text);
-  *data = PyUnicode_DATA(text);
-  switch (PyUnicode_KIND(text)) {
-    case PyUnicode_1BYTE_KIND:
-      return 1;
-    case PyUnicode_2BYTE_KIND:
-      return 2;
-    default: {
-      Py_ssize_t i;
-      *copy = PyMem_RawMalloc(sizeof(uint16_t) * (size_t)(*length > 0 ? *length : 1));
-      if (*copy == NULL) {
-        PyErr_NoMemory();
-        return -1;
-      }
-      for (i = 0; i < *length; ++i) {
-        const Py_UCS4 c = PyUnicode_READ(PyUnicode_4BYTE_KIND, *data, i);
-        (*copy)[i] = (uint16_t)(c > 0xFFFF ? 0xFFFF : c);
-      }
-      *data = *copy;
-      return 2;
-    }
-  }
-}
-
 /* One text split into numbers at runs of blanks, as the program reads them. */
 static PyObject* parse_split(PyObject* text) {
-  const void* data;
+  const char* data;
   Py_ssize_t length;
-  uint16_t* copy;
+  PyObject* owner;
   double* values;
   size_t capacity;
   vetsi_many_result r;
   PyObject* result;
-  const int kind = text_units(text, &data, &length, &copy);
+  const int kind = text_bytes(text, &data, &length, &owner);
   if (kind < 0) return NULL;
   capacity = ((size_t)length + 1) / 2;
-  values = PyMem_RawMalloc(sizeof(double) * (capacity > 0 ? capacity : 1));
+  values = malloc(sizeof(double) * (capacity > 0 ? capacity : 1));
   if (values == NULL) {
-    PyMem_RawFree(copy);
+    Py_XDECREF(owner);
     return PyErr_NoMemory();
   }
   ALLOW_THREADS_IF(length > LONG_TEXT)
-  r = kind == 1 ? vetsi_parse_split(data, (const char*)data + length, values, capacity)
-                : vetsi_parse_split_utf16(data, (const uint16_t*)data + length, values, capacity);
+  r = vetsi_parse_split(data, data + length, values, capacity);
   END_ALLOW_THREADS_IF
-  PyMem_RawFree(copy);
+  if (r.status == VETSI_INVALID_ARGUMENT && kind == 1) {
+    r.position = character_position(data, r.position);
+  }
+  Py_XDECREF(owner);
   result = r.status == VETSI_OK ? float_list(values, r.count)
                                 : raise_error(r.status, r.position, (Py_ssize_t)r.index);
-  PyMem_RawFree(values);
+  free(values);
   return result;
 }
 
-/* A sequence of texts, packed for the C interface's bulk reading: as bytes
-   where every text is bytes or a one-byte str, else as UTF-16 units. */
-static PyObject* parse_sequence(PyObject* sequence) {
-  const Py_ssize_t count = PySequence_Fast_GET_SIZE(sequence);
-  PyObject** items = PySequence_Fast_ITEMS(sequence);
+/* A list of texts, packed (as bytes, a str as its UTF-8) for the C
+   interface's bulk reading. */
+static PyObject* parse_sequence(PyObject* list) {
+  const Py_ssize_t count = PyList_Size(list);
   size_t total = 0, at = 0;
-  int wide = 0;
   Py_ssize_t i;
-  size_t* offsets;
-  double* values;
-  char* packed;
+  size_t* offsets = NULL;
+  double* values = NULL;
+  char* packed = NULL;
   vetsi_many_result r;
   PyObject* result = NULL;
   for (i = 0; i < count; ++i) {
-    if (PyUnicode_Check(items[i])) {
-      total += (size_t)PyUnicode_GET_LENGTH(items[i]);
-      wide |= PyUnicode_KIND(items[i]) != PyUnicode_1BYTE_KIND;
-    } else if (PyBytes_Check(items[i])) {
-      total += (size_t)PyBytes_GET_SIZE(items[i]);
-    } else {
-      PyErr_Format(PyExc_TypeError, "expected str or bytes, got %.200s",
-                   Py_TYPE(items[i])->tp_name);
+    const char* data;
+    Py_ssize_t length;
+    PyObject* owner;
+    const int kind = text_bytes(PyList_GetItem(list, i), &data, &length, &owner);
+    if (kind <= 0) {
+      if (kind == 0) {
+        type_error("expected str or bytes", PyList_GetItem(list, i));
+      }
       add_index(i);
       return NULL;
     }
+    Py_XDECREF(owner);
+    total += (size_t)length;
   }
-  offsets = PyMem_RawMalloc(sizeof(size_t) * ((size_t)count + 1));
-  values = PyMem_RawMalloc(sizeof(double) * (count > 0 ? (size_t)count : 1));
-  packed = PyMem_RawMalloc((total > 0 ? total : 1) * (wide ? 2 : 1));
+  offsets = malloc(sizeof(size_t) * ((size_t)count + 1));
+  values = malloc(sizeof(double) * (count > 0 ? (size_t)count : 1));
+  packed = malloc(total > 0 ? total : 1);
   if (offsets == NULL || values == NULL || packed == NULL) {
     PyErr_NoMemory();
     goto done;
   }
   for (i = 0; i < count; ++i) {
-    const void* data;
-    Py_ssize_t length, k;
-    uint16_t* copy;
-    const int kind = text_units(items[i], &data, &length, &copy);
-    if (kind < 0) goto done;
+    const char* data;
+    Py_ssize_t length;
+    PyObject* owner;
+    if (text_bytes(PyList_GetItem(list, i), &data, &length, &owner) < 0) goto done;
     offsets[i] = at;
-    if (!wide) {
-      memcpy(packed + at, data, (size_t)length);
-    } else if (kind == 2) {
-      memcpy(packed + 2 * at, data, 2 * (size_t)length);
-    } else {
-      uint16_t* units = (uint16_t*)packed + at;
-      for (k = 0; k < length; ++k) units[k] = ((const unsigned char*)data)[k];
-    }
-    PyMem_RawFree(copy);
+    memcpy(packed + at, data, (size_t)length);
+    Py_XDECREF(owner);
     at += (size_t)length;
   }
   offsets[count] = at;
   ALLOW_THREADS_IF(total > LONG_TEXT)
-  r = wide ? vetsi_parse_many_utf16((const uint16_t*)packed, offsets, (size_t)count, values)
-           : vetsi_parse_many(packed, offsets, (size_t)count, values);
+  r = vetsi_parse_many(packed, offsets, (size_t)count, values);
   END_ALLOW_THREADS_IF
+  if (r.status == VETSI_INVALID_ARGUMENT && PyUnicode_Check(PyList_GetItem(list, r.index))) {
+    r.position = character_position(packed + offsets[r.index], r.position);
+  }
   result = r.status == VETSI_OK ? float_list(values, (size_t)count)
                                 : raise_error(r.status, r.position, (Py_ssize_t)r.index);
 done:
-  PyMem_RawFree(offsets);
-  PyMem_RawFree(values);
-  PyMem_RawFree(packed);
+  free(offsets);
+  free(values);
+  free(packed);
   return result;
 }
 
@@ -556,24 +528,23 @@ done:
    parse_many(iterable): each text read as a whole, one line end at its end
    allowed (so that the lines of an open file read). */
 static PyObject* parse_many(PyObject* module, PyObject* texts) {
-  PyObject* sequence;
+  PyObject* list;
   PyObject* result;
   (void)module;
   if (PyUnicode_Check(texts) || PyBytes_Check(texts)) return parse_split(texts);
-  sequence = PySequence_Fast(texts, "expected a str, bytes or an iterable of them");
-  if (sequence == NULL) return NULL;
-  result = parse_sequence(sequence);
-  Py_DECREF(sequence);
+  list = as_list(texts, "expected a str, bytes or an iterable of them");
+  if (list == NULL) return NULL;
+  result = parse_sequence(list);
+  Py_DECREF(list);
   return result;
 }
 
 /* The doubles of a sequence where every item is a float (or a numpy float of
    at most 64 bits); NULL where one is not (nothing raised), or with an
    exception set. */
-static double* doubles_of(PyObject* sequence, int* failed) {
-  const Py_ssize_t count = PySequence_Fast_GET_SIZE(sequence);
-  PyObject** items = PySequence_Fast_ITEMS(sequence);
-  double* values = PyMem_RawMalloc(sizeof(double) * (count > 0 ? (size_t)count : 1));
+static double* doubles_of(PyObject* list, int* failed) {
+  const Py_ssize_t count = PyList_Size(list);
+  double* values = malloc(sizeof(double) * (count > 0 ? (size_t)count : 1));
   Py_ssize_t i;
   *failed = 0;
   if (values == NULL) {
@@ -582,8 +553,9 @@ static double* doubles_of(PyObject* sequence, int* failed) {
     return NULL;
   }
   for (i = 0; i < count; ++i) {
-    if (PyFloat_Check(items[i]) || is_numpy_float(items[i])) {
-      values[i] = PyFloat_AsDouble(items[i]);
+    PyObject* item = PyList_GetItem(list, i);
+    if (PyFloat_Check(item) || is_numpy_float(item)) {
+      values[i] = PyFloat_AsDouble(item);
       if (values[i] == -1.0 && PyErr_Occurred()) {
         *failed = 1;
         break;
@@ -593,7 +565,7 @@ static double* doubles_of(PyObject* sequence, int* failed) {
     }
   }
   if (i < count) {
-    PyMem_RawFree(values);
+    free(values);
     return NULL;
   }
   return values;
@@ -604,7 +576,7 @@ static double* doubles_of(PyObject* sequence, int* failed) {
 
 static PyObject* format_doubles(const double* values, Py_ssize_t count, int width,
                                 int decimals) {
-  char* texts = PyMem_RawMalloc(FORMAT_BLOCK * VETSI_FORMAT_MAX_LENGTH);
+  char* texts = malloc(FORMAT_BLOCK * VETSI_FORMAT_MAX_LENGTH);
   size_t offsets[FORMAT_BLOCK + 1];
   PyObject* result = texts == NULL ? PyErr_NoMemory() : PyList_New(count);
   Py_ssize_t start = 0;
@@ -621,17 +593,16 @@ static PyObject* format_doubles(const double* values, Py_ssize_t count, int widt
     }
     for (k = 0; k < block; ++k) {
       const Py_ssize_t length = (Py_ssize_t)(offsets[k + 1] - offsets[k]);
-      PyObject* text = PyUnicode_New(length, 127);
+      PyObject* text = PyUnicode_FromStringAndSize(texts + offsets[k], length);
       if (text == NULL) {
         Py_CLEAR(result);
         break;
       }
-      memcpy(PyUnicode_1BYTE_DATA(text), texts + offsets[k], (size_t)length);
-      PyList_SET_ITEM(result, start + (Py_ssize_t)k, text);
+      PyList_SetItem(result, start + (Py_ssize_t)k, text);
     }
     start += (Py_ssize_t)block;
   }
-  PyMem_RawFree(texts);
+  free(texts);
   return result;
 }
 
@@ -643,18 +614,18 @@ static PyObject* format_many(PyObject* module, PyObject* const* args, Py_ssize_t
   double* doubles;
   int width, decimals, failed;
   (void)module;
-  if (format_arguments("format_many", args, PyVectorcall_NARGS(count), names, &values, &width,
+  if (format_arguments("format_many", args, count, names, &values, &width,
                        &decimals) != 0) {
     return NULL;
   }
-  sequence = PySequence_Fast(values, "expected an iterable");
+  sequence = as_list(values, "expected an iterable");
   if (sequence == NULL) return NULL;
   /* Floats go through the C interface's bulk writing; a sequence with an
      Extended or an int among them, one value at a time. */
   doubles = doubles_of(sequence, &failed);
   if (doubles != NULL) {
-    result = format_doubles(doubles, PySequence_Fast_GET_SIZE(sequence), width, decimals);
-    PyMem_RawFree(doubles);
+    result = format_doubles(doubles, PyList_Size(sequence), width, decimals);
+    free(doubles);
   } else {
     result = failed ? NULL : map_items(sequence, format_one, width, decimals);
   }
@@ -795,17 +766,19 @@ static PyObject* parse_objects(PyObject* module, PyObject* const* args, Py_ssize
   extended = PyObject_IsTrue(args[2]);
   nan = PyObject_IsTrue(args[3]);
   if (PyErr_Occurred()) return NULL;
-  count = PyList_GET_SIZE(items);
+  count = PyList_Size(items);
   for (i = 0; i < count; ++i) {
-    PyObject* item = PyList_GET_ITEM(items, i);
+    PyObject* item = PyList_GetItem(items, i);
     double d = 0;
     vetsi_extended x = {0, 0};
     int position = 0;
     vetsi_status status;
     void* value = extended ? (void*)&x : (void*)&d;
-    if (!read_text_or_bytes(item, extended, value, &position, &status)) {
+    const int kind = read_text_or_bytes(item, extended, value, &position, &status);
+    if (kind < 0) return NULL;
+    if (kind == 0) {
       if (nan && (item == Py_None ||
-                  (PyFloat_Check(item) && Py_IS_NAN(PyFloat_AS_DOUBLE(item))))) {
+                  (PyFloat_Check(item) && isnan(PyFloat_AsDouble(item))))) {
         store_nan(out, i, extended);
         continue;
       }
@@ -857,11 +830,11 @@ static PyObject* format_buffer(PyObject* module, PyObject* const* args, Py_ssize
   /* Room for every text at its likely size, grown where texts are longer
      (with the raw allocator, which needs no GIL). */
   room = count * 16 + VETSI_FORMAT_MAX_LENGTH;
-  texts = PyMem_RawMalloc((size_t)room);
-  ends = PyMem_RawMalloc(sizeof(Py_ssize_t) * ((size_t)count + 1));
+  texts = malloc((size_t)room);
+  ends = malloc(sizeof(Py_ssize_t) * ((size_t)count + 1));
   if (texts == NULL || ends == NULL) {
-    PyMem_RawFree(texts);
-    PyMem_RawFree(ends);
+    free(texts);
+    free(ends);
     return PyErr_NoMemory();
   }
   Py_BEGIN_ALLOW_THREADS
@@ -871,7 +844,7 @@ static PyObject* format_buffer(PyObject* module, PyObject* const* args, Py_ssize
     const Py_ssize_t block = extended ? 1 : (count - i < FORMAT_BLOCK ? count - i : FORMAT_BLOCK);
     Py_ssize_t k;
     while (room - used < block * VETSI_FORMAT_MAX_LENGTH) {
-      char* more = PyMem_RawRealloc(texts, (size_t)(room * 2));
+      char* more = realloc(texts, (size_t)(room * 2));
       if (more == NULL) break;
       texts = more;
       room *= 2;
@@ -913,8 +886,8 @@ static PyObject* format_buffer(PyObject* module, PyObject* const* args, Py_ssize
   }
   Py_END_ALLOW_THREADS
   if (failed_index >= 0) {
-    PyMem_RawFree(texts);
-    PyMem_RawFree(ends);
+    free(texts);
+    free(ends);
     if (failed_status == VETSI_OUT_OF_MEMORY) return PyErr_NoMemory();
     return raise_error(
         failed_status == VETSI_INVALID_ARGUMENT ? VETSI_INVALID_OPERATION : failed_status, 0,
@@ -923,7 +896,7 @@ static PyObject* format_buffer(PyObject* module, PyObject* const* args, Py_ssize
   if (longest == 0) longest = 1;
   result = PyBytes_FromStringAndSize(NULL, count * longest);
   if (result != NULL) {
-    char* padded = PyBytes_AS_STRING(result);
+    char* padded = PyBytes_AsString(result);
     Py_ssize_t start = 0;
     memset(padded, 0, (size_t)(count * longest));
     for (i = 0; i < count; ++i) {
@@ -931,8 +904,8 @@ static PyObject* format_buffer(PyObject* module, PyObject* const* args, Py_ssize
       start = ends[i];
     }
   }
-  PyMem_RawFree(texts);
-  PyMem_RawFree(ends);
+  free(texts);
+  free(ends);
   return result == NULL ? NULL : Py_BuildValue("(Nn)", result, longest);
 }
 
@@ -948,7 +921,7 @@ static PyObject* extended_new(PyTypeObject* type, PyObject* args, PyObject* kwar
     const int kind = as_extended(x, &value);
     if (kind < 0) return NULL;
     if (kind == 0) {
-      PyErr_Format(PyExc_TypeError, "Extended() takes a float, got %.200s", Py_TYPE(x)->tp_name);
+      type_error("Extended() takes a float or an int", x);
       return NULL;
     }
   }
@@ -1106,26 +1079,56 @@ static PyObject* extended_compare(PyObject* a, PyObject* b, int op) {
 }
 
 /* Python's hash of a number, that of its exact value: m * 2^e is
-   m * 2^(e mod 61) modulo the prime 2^61 - 1, so that an Extended hashes as
-   the float or int it equals. Values that compare equal (the two zeros, a
-   pseudo-denormal and the normal value it stands for) hash alike. */
+   m * 2^(e mod B) modulo the prime P = 2^B - 1 (sys.hash_info's modulus), so
+   that an Extended hashes as the float or int it equals. Values that compare
+   equal (the two zeros, a pseudo-denormal and the normal value it stands
+   for) hash alike. */
+static uint64_t hash_modulus;
+static int hash_bits;
+static Py_hash_t hash_inf;
+
+static int read_hash_info(void) {
+  PyObject* sys = PyImport_ImportModule("sys");
+  PyObject* info = sys == NULL ? NULL : PyObject_GetAttrString(sys, "hash_info");
+  PyObject* modulus = info == NULL ? NULL : PyObject_GetAttrString(info, "modulus");
+  PyObject* inf = info == NULL ? NULL : PyObject_GetAttrString(info, "inf");
+  int ok = modulus != NULL && inf != NULL;
+  if (ok) {
+    hash_modulus = PyLong_AsUnsignedLongLong(modulus);
+    hash_inf = (Py_hash_t)PyLong_AsLongLong(inf);
+    ok = !PyErr_Occurred();
+  }
+  Py_XDECREF(inf);
+  Py_XDECREF(modulus);
+  Py_XDECREF(info);
+  Py_XDECREF(sys);
+  if (!ok) return -1;
+  for (hash_bits = 0; hash_bits < 64 && (hash_modulus >> hash_bits) != 0; ++hash_bits) {
+  }
+  if (hash_modulus != ((uint64_t)1 << hash_bits) - 1 || hash_bits < 32) {
+    PyErr_SetString(PyExc_ImportError, "vetsi: sys.hash_info's modulus is no 2^B - 1");
+    return -1;
+  }
+  return 0;
+}
+
 static Py_hash_t extended_hash(PyObject* self) {
   const vetsi_extended x = value_of(self);
   const int biased = x.sign_exponent & 0x7FFF;
   const int negative = (x.sign_exponent & 0x8000) != 0;
-  const uint64_t modulus = _PyHASH_MODULUS;
+  const uint64_t modulus = hash_modulus;
   uint64_t m = x.significand;
   int e, shift;
   Py_hash_t hash;
   if (biased == 0x7FFF) {
     if ((x.significand << 1) != 0) return 0; /* a NaN equals nothing */
-    return negative ? -_PyHASH_INF : _PyHASH_INF;
+    return negative ? -hash_inf : hash_inf;
   }
   e = (biased == 0 ? 1 : biased) - 16383 - 63;
-  m = (m & modulus) + (m >> _PyHASH_BITS);
+  m = (m & modulus) + (m >> hash_bits);
   if (m >= modulus) m -= modulus;
-  shift = e >= 0 ? e % _PyHASH_BITS : _PyHASH_BITS - 1 - ((-1 - e) % _PyHASH_BITS);
-  if (shift != 0) m = ((m << shift) & modulus) | (m >> (_PyHASH_BITS - shift));
+  shift = e >= 0 ? e % hash_bits : hash_bits - 1 - ((-1 - e) % hash_bits);
+  if (shift != 0) m = ((m << shift) & modulus) | (m >> (hash_bits - shift));
   hash = (Py_hash_t)m;
   if (negative) hash = -hash;
   return hash == -1 ? -2 : hash;
@@ -1144,19 +1147,9 @@ static PyObject* get_significand(PyObject* self, void* unused) {
 static PyObject* extended_reduce(PyObject* self, PyObject* unused) {
   const vetsi_extended x = value_of(self);
   (void)unused;
-  return Py_BuildValue("(N(kK))", PyObject_GetAttrString((PyObject*)&ExtendedType, "from_bits"),
+  return Py_BuildValue("(N(kK))", PyObject_GetAttrString((PyObject*)ExtendedType, "from_bits"),
                        (unsigned long)x.sign_exponent, (unsigned long long)x.significand);
 }
-
-static PyNumberMethods extended_number = {
-    .nb_add = extended_add,
-    .nb_subtract = extended_sub,
-    .nb_multiply = extended_mul,
-    .nb_true_divide = extended_div,
-    .nb_negative = extended_negative,
-    .nb_bool = extended_bool,
-    .nb_float = extended_float,
-};
 
 static PyMethodDef extended_methods[] = {
     {"from_bits", (PyCFunction)(void (*)(void))extended_from_bits, METH_FASTCALL | METH_CLASS,
@@ -1172,19 +1165,36 @@ static PyGetSetDef extended_getset[] = {
     {NULL, NULL, NULL, NULL, NULL},
 };
 
-static PyTypeObject ExtendedType = {
-    PyVarObject_HEAD_INIT(NULL, 0).tp_name = "vetsi.Extended",
-    .tp_basicsize = sizeof(ExtendedObject),
-    .tp_flags = Py_TPFLAGS_DEFAULT,
-    .tp_doc = "An 80-bit extended value, with the x87 unit's arithmetic done in software.",
-    .tp_new = extended_new,
-    .tp_repr = extended_repr,
-    .tp_str = extended_str,
-    .tp_hash = extended_hash,
-    .tp_richcompare = extended_compare,
-    .tp_as_number = &extended_number,
-    .tp_methods = extended_methods,
-    .tp_getset = extended_getset,
+static PyType_Slot extended_slots[] = {
+    {Py_tp_doc, (void*)"An 80-bit extended value, with the x87 unit's arithmetic done in software."},
+    {Py_tp_new, (void*)extended_new},
+    {Py_tp_repr, (void*)extended_repr},
+    {Py_tp_str, (void*)extended_str},
+    {Py_tp_hash, (void*)extended_hash},
+    {Py_tp_richcompare, (void*)extended_compare},
+    {Py_tp_methods, extended_methods},
+    {Py_tp_getset, extended_getset},
+    {Py_nb_add, (void*)extended_add},
+    {Py_nb_subtract, (void*)extended_sub},
+    {Py_nb_multiply, (void*)extended_mul},
+    {Py_nb_true_divide, (void*)extended_div},
+    {Py_nb_negative, (void*)extended_negative},
+    {Py_nb_bool, (void*)extended_bool},
+    {Py_nb_float, (void*)extended_float},
+    {0, NULL},
+};
+
+/* Not to be subclassed: the operations build Extended and nothing else. */
+static PyType_Spec extended_spec = {
+    "vetsi.Extended",
+    sizeof(ExtendedObject),
+    0,
+#ifdef Py_TPFLAGS_IMMUTABLETYPE
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE,
+#else
+    Py_TPFLAGS_DEFAULT,
+#endif
+    extended_slots,
 };
 
 /* ---- the module -------------------------------------------------------- */
@@ -1221,7 +1231,9 @@ static struct PyModuleDef module_definition = {
 
 PyMODINIT_FUNC PyInit__vetsi(void) {
   PyObject* module;
-  if (PyType_Ready(&ExtendedType) < 0) return NULL;
+  if (read_hash_info() < 0) return NULL;
+  ExtendedType = (PyTypeObject*)PyType_FromSpec(&extended_spec);
+  if (ExtendedType == NULL) return NULL;
   module = PyModule_Create(&module_definition);
   if (module == NULL) return NULL;
   ParseError = PyErr_NewExceptionWithDoc(
@@ -1233,7 +1245,7 @@ PyMODINIT_FUNC PyInit__vetsi(void) {
   if (ParseError == NULL || InvalidOperation == NULL ||
       PyModule_AddObjectRef(module, "ParseError", ParseError) < 0 ||
       PyModule_AddObjectRef(module, "InvalidOperation", InvalidOperation) < 0 ||
-      PyModule_AddObjectRef(module, "Extended", (PyObject*)&ExtendedType) < 0 ||
+      PyModule_AddObjectRef(module, "Extended", (PyObject*)ExtendedType) < 0 ||
       PyModule_AddStringConstant(module, "__version__", VETSI_VERSION_TEXT) < 0) {
     Py_DECREF(module);
     return NULL;
