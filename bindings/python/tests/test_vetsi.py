@@ -102,7 +102,8 @@ def test_error_classes_and_positions() -> None:
     assert issubclass(vetsi.InvalidOperation, ArithmeticError)
     # Positions count characters, whatever the width CPython keeps them in.
     for text, position in [("1.5e", 5), (" +7x", 4), ("", 1), ("é1", 1), ("1\u20ac", 2),
-                           ("12\U0001F600", 3), ("\U0001F6001", 1)]:
+                           ("12\U0001F600", 3), ("\U0001F6001", 1), ("1\ud800", 2),
+                           ("\udfff1", 1), ("\u00e9\u20ac\U0001F6001", 1), ("1.\u00e9", 3)]:
         with pytest.raises(vetsi.ParseError) as error:
             vetsi.parse(text)
         assert error.value.position == position, text
@@ -295,6 +296,9 @@ UNSUPPORTED = vetsi.Extended.from_bits(0x3FFF, 0)
     (lambda: vetsi.parse_many("1 2 3x 4"), vetsi.ParseError, 2, 6),
     (lambda: vetsi.parse_many("\u20ac 1 \U0001F600"), vetsi.ParseError, 0, 1),
     (lambda: vetsi.parse_many("5 1e400"), OverflowError, 1, None),
+    (lambda: vetsi.parse_many(["1", "\u00e92\ud800"]), vetsi.ParseError, 1, 1),
+    (lambda: vetsi.parse_many(["1", "2\ud800"]), vetsi.ParseError, 1, 2),
+    (lambda: vetsi.parse_many("1 \u20ac2 \ud800"), vetsi.ParseError, 1, 3),
     (lambda: vetsi.format_many([1.5, ONE, UNSUPPORTED]), vetsi.InvalidOperation, 2, None),
     (lambda: vetsi.format_many([1.5, "2"]), TypeError, 1, None),  # type: ignore[list-item]
 ])
