@@ -27,7 +27,7 @@ cmake -S "$here/../.." -B "$out/build" -DCMAKE_BUILD_TYPE=Release -DVETSI_PYTHON
 rm -rf "$out/site"
 mkdir -p "$out/site"
 cp -R "$here/vetsi" "$out/site/"
-cp "$out"/build/bindings/_vetsi*.so "$out/site/vetsi/"
+cp "$out/build/bindings/_vetsi.abi3.so" "$out/site/vetsi/"
 cd "$here/tests"
 PYTHONPATH=$out/site "$python" -m mypy --strict --cache-dir "$out/mypy" .
 PYTHONPATH=$out/site VETSI_C_LIBRARY=$2 PYTHONDONTWRITEBYTECODE=1 \
