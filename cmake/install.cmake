@@ -72,6 +72,16 @@ install(TARGETS vetsi_realtext EXPORT vetsiTargets
                 NAMELINK_COMPONENT vetsi-dev
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${VETSI_RUNTIME_COMPONENT}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# A static build's shared library, beside the archive, with its SONAME links:
+# for `make install`, a component of its own that the static build's packages
+# leave out (the shared build's packages carry the shared library).
+if(TARGET vetsi_realtext_shared)
+  set(VETSI_SHARED_BESIDE_COMPONENT libvetsi-realtext${PROJECT_VERSION_MAJOR})
+  add_dependencies(installables vetsi_realtext_shared)
+  install(TARGETS vetsi_realtext_shared
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${VETSI_SHARED_BESIDE_COMPONENT}
+                  NAMELINK_COMPONENT ${VETSI_SHARED_BESIDE_COMPONENT})
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/vetsi ${PROJECT_BINARY_DIR}/include/vetsi
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT vetsi-dev)
 install(EXPORT vetsiTargets NAMESPACE vetsi:: DESTINATION ${cmake_package_dir}
@@ -88,6 +98,26 @@ install(FILES ${PROJECT_BINARY_DIR}/vetsiConfig.cmake ${PROJECT_BINARY_DIR}/vets
 set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH VETSI_PC_PREFIX /root/${pkgconfig_dir} /root)
 string(REGEX REPLACE "/$" "" VETSI_PC_PREFIX "\${pcfiledir}/${VETSI_PC_PREFIX}")
+# The C++ run time that the library needs, which a C program's link does not
+# bring: the C++ compiler's own libraries less the C ones (-lstdc++ -lm with
+# GCC). Linking the archive needs them, so a static build names them in Libs:
+# `cc app.c $(pkg-config --cflags --libs vetsi-realtext)` links as it is (and
+# where the shared library lies beside the archive and is taken, they are
+# harmless). A shared library brings them itself: a shared build names them
+# in Libs.private, for `pkg-config --static`.
+set(runtime_libraries "")
+foreach(library IN LISTS CMAKE_CXX_IMPLICIT_LINK_LIBRARIES)
+  if(NOT library MATCHES "^(c|gcc|gcc_s|gcc_eh|pthread)$" AND NOT library MATCHES "^-")
+    string(APPEND runtime_libraries " -l${library}")
+  endif()
+endforeach()
+set(VETSI_PC_LIBS "")
+set(VETSI_PC_LIBS_PRIVATE "")
+if(BUILD_SHARED_LIBS)
+  set(VETSI_PC_LIBS_PRIVATE "${runtime_libraries}")
+else()
+  set(VETSI_PC_LIBS "${runtime_libraries}")
+endif()
 configure_file(cmake/vetsi-realtext.pc.in ${PROJECT_BINARY_DIR}/vetsi-realtext.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vetsi-realtext.pc DESTINATION ${pkgconfig_dir}
         COMPONENT vetsi-dev)

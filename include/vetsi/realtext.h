@@ -49,7 +49,9 @@ namespace vetsi {
 // accumulator at that point: the digits met so far taken as one whole number,
 // neither scaled nor signed. A rejected text raises nothing: `position` is the
 // only sign of it ("1.5x" gives position 4 and the value 15; "" gives
-// position 1 and 0).
+// position 1 and 0). A text that breaks beyond INT_MAX units (it is 2^31
+// units long or more) gives INT_MAX: never 0, so that it is never taken for
+// a number; from_chars's ptr gives the exact place at any length.
 struct [[nodiscard]] ParsedReal {
   Extended value;
   int position = 0;

@@ -8,7 +8,8 @@
 #   library must export nothing but the names of the public headers.
 # Both install stripped, as `make install` does: the program and the shared
 # library keep no symbol table.
-# Further arguments: WORK_DIR, CXX, FLAGS (compile and link flags the library
+# Further arguments: WORK_DIR, CXX, CC (a C compiler, for the C consumer; may
+# be empty), FLAGS (compile and link flags the library
 # was built with), SANITIZE, STATIC_PROGRAM (the program is linked statically),
 # VERSION, NM, OBJDUMP, STANDARDS (the C++ standards the consumer is built in,
 # separated by commas).
@@ -68,21 +69,26 @@ endfunction()
 
 # The consumer against the stage, in each of the STANDARDS: through
 # find_package, then (where pkg-config is) as one file compiled with the flags
-# of vetsi-realtext.pc. Each must run, and be linked with the shared library
-# exactly when SHARED.
+# of vetsi-realtext.pc, and a C program compiled by the C compiler with those
+# flags. Each must run, and be linked with the shared library exactly when
+# SHARED.
 function(check_consumers shared_library)
   set(consumer "${CMAKE_CURRENT_LIST_DIR}/consumer")
   set(build "${WORK_DIR}/consumer")
-  run("${CMAKE_COMMAND}" -S "${consumer}" -B "${build}" -DCMAKE_BUILD_TYPE=Release
-      "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${FLAGS}"
-      "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}" "-DCMAKE_PREFIX_PATH=${stage}"
-      "-DVETSI_VERSION=${VERSION}" "-DVETSI_CONSUMER_STANDARDS=${STANDARDS}")
-  run("${CMAKE_COMMAND}" --build "${build}")
   string(REPLACE "," ";" standards "${STANDARDS}")
   set(programs "")
-  foreach(standard IN LISTS standards)
-    list(APPEND programs "${build}/consumer${standard}")
-  endforeach()
+  # A second argument, PKG_CONFIG_ONLY, leaves the CMake package's consumers out.
+  if(NOT ARGV1 STREQUAL "PKG_CONFIG_ONLY")
+    run("${CMAKE_COMMAND}" -S "${consumer}" -B "${build}" -DCMAKE_BUILD_TYPE=Release
+        "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${FLAGS}"
+        "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}" "-DCMAKE_PREFIX_PATH=${stage}"
+        "-DVETSI_VERSION=${VERSION}" "-DVETSI_CONSUMER_STANDARDS=${STANDARDS}")
+    run("${CMAKE_COMMAND}" --build "${build}")
+    foreach(standard IN LISTS standards)
+      list(APPEND programs "${build}/consumer${standard}")
+    endforeach()
+  endif()
+  file(MAKE_DIRECTORY "${build}")
 
   find_program(PKG_CONFIG NAMES pkg-config pkgconf)
   if(PKG_CONFIG)
@@ -104,6 +110,15 @@ function(check_consumers shared_library)
     endforeach()
   else()
     message(STATUS "pkg-config not found: the consumer through vetsi-realtext.pc is left out")
+  endif()
+
+  # A C program, compiled by the C compiler with the .pc file's flags alone.
+  if(PKG_CONFIG AND CC)
+    set(program "${build}/consumer_c")
+    run("${CC}" ${extra} "${consumer}/app.c" -o "${program}" ${flags})
+    list(APPEND programs "${program}")
+  elseif(PKG_CONFIG)
+    message(STATUS "no C compiler: the C consumer through vetsi-realtext.pc is left out")
   endif()
 
   get_filename_component(library_dir "${shared_library}" DIRECTORY)
@@ -202,6 +217,31 @@ if(KIND STREQUAL "static")
     message(STATUS "groff not found: the installed manual page is not rendered")
   endif()
   check_consumers("")
+
+  # Then the shared library that the static build makes beside the archive,
+  # with its SONAME links: the same consumers, linked by the same flags, now
+  # take the shared library, as the system's linker prefers it.
+  string(REGEX MATCH "^[0-9]+" major "${VERSION}")
+  install_component("${BUILD_DIR}" libvetsi-realtext${major}
+                    lib[^/]*/libvetsi_realtext\\.so lib[^/]*/libvetsi_realtext\\.so\\.${major}
+                    lib[^/]*/libvetsi_realtext\\.so\\.${VERSION})
+  find_installed(library "*/libvetsi_realtext.so.${VERSION}")
+  expect_stripped("${library}")
+  check_exports("${library}")
+  foreach(link "libvetsi_realtext.so:libvetsi_realtext.so.${major}"
+               "libvetsi_realtext.so.${major}:libvetsi_realtext.so.${VERSION}")
+    string(REPLACE ":" ";" link "${link}")
+    list(GET link 0 name)
+    list(GET link 1 target)
+    find_installed(path "*/${name}")
+    file(READ_SYMLINK "${path}" points_to)
+    expect_equal("${name} links to" "${points_to}" "${target}")
+  endforeach()
+  execute_process(COMMAND "${OBJDUMP}" -p "${library}" OUTPUT_VARIABLE headers)
+  string(REGEX MATCH "SONAME +([^\n ]*)" _ "${headers}")
+  expect_equal("the shared library's SONAME" "${CMAKE_MATCH_1}" "libvetsi_realtext.so.${major}")
+  find_installed(soname "*/libvetsi_realtext.so.${major}")
+  check_consumers("${soname}" PKG_CONFIG_ONLY)
 elseif(KIND STREQUAL "shared")
   set(tree "${WORK_DIR}/tree")
   run("${CMAKE_COMMAND}" -S "${PROJECT_DIR}" -B "${tree}" -DCMAKE_BUILD_TYPE=Release
