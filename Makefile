@@ -94,8 +94,8 @@ clean:
 	  "$$VETSI_WINDOWS32_DIR"
 
 # The bindings: `make python` builds the Python package's wheel in
-# build-python/dist/ (with its own build of the library beside it, in
-# build-python/library); PYTHON names the interpreter.
+# build-python/dist/, as `pip install .` builds it (pyproject.toml; the CMake
+# build in build-python/build); PYTHON names the interpreter.
 $(call setting,PYTHON_DIR,build-python)
 $(call setting,PYTHON,/usr/bin/python3)
 .PHONY: python

@@ -7,11 +7,16 @@ says):
   vetsi.parse(t)            against float(t)
   vetsi.format(x, 8, 3)     against '%8.3f' % x
   vetsi.parse_many(texts)   against [float(t) for t in texts]
+and, where numpy is installed, the array calls over the same set as a numpy
+str array ("U") and float64 array:
+  vetsi.parse_array(u)           against numpy.asarray(u).astype(numpy.float64)
+  vetsi.format_array(a, 8, 3)    against numpy.char.mod('%8.3f', a)
 Each round times one pass of every row in turn, so that a load from elsewhere
 falls on all rows alike; each row keeps its least time over the rounds. Run
 with an interpreter that has the wheel installed (docs/performance.md).
 
-  python_speed.py [ROUNDS]        the table of times
+  python_speed.py [ROUNDS [COUNT]]  the table of times, COUNT values a set
+                                  (20,000 by default, as the C++ benchmark)
   python_speed.py --instructions  the same table in instructions per value,
                                   counted by callgrind: one process for 1 and
                                   one for 6 passes of each row, the difference
@@ -27,6 +32,11 @@ import tempfile
 import time
 
 import vetsi
+
+try:
+    import numpy
+except ImportError:
+    numpy = None
 
 MASK = (1 << 64) - 1
 
@@ -96,7 +106,22 @@ ROWS = [  # (name, ours, theirs): each a function of (values, texts)
     ("parse_many / [float(t) ...]", lambda v, t: vetsi.parse_many(t),
      lambda v, t: [float(x) for x in t]),
 ]
+if numpy is not None:
+    ROWS += [
+        ("parse_array / astype(float64)", lambda v, t: vetsi.parse_array(t.array),
+         lambda v, t: numpy.asarray(t.array).astype(numpy.float64)),
+        ("format_array(a, 8, 3) / char.mod('%8.3f', a)", lambda v, t: vetsi.format_array(
+            v.array, 8, 3), lambda v, t: numpy.char.mod("%8.3f", v.array)),
+    ]
 SETS = {3: "short", 4: "17 digits", 5: "full range"}
+
+
+class Column(list):
+    """A set's values or texts as a list, with the numpy array of them beside."""
+
+    def __init__(self, items):
+        super().__init__(items)
+        self.array = None if numpy is None else numpy.array(items)
 
 
 def print_table(heading, best, unit):
@@ -111,8 +136,11 @@ def print_table(heading, best, unit):
         print("| %s | %s |" % (set_name, " | ".join(cells)))
 
 
-def times(rounds):
-    data = {kind: published_set(kind) for kind in SETS}
+def times(rounds, count):
+    data = {}
+    for kind in SETS:
+        values, texts = published_set(kind, count)
+        data[kind] = Column(values), Column(texts)
     best = {}
     load = os.getloadavg()[0]
     for _ in range(rounds):
@@ -134,7 +162,8 @@ def passes(set_file, row, side, count):
     callgrind would cost minutes)."""
     with open(set_file) as lines:
         pairs = [line.split() for line in lines]
-    values, texts = [float(value) for value, _ in pairs], [text for _, text in pairs]
+    values = Column([float(value) for value, _ in pairs])
+    texts = Column([text for _, text in pairs])
     for _ in range(int(count)):
         ROWS[int(row)][1 + int(side)](values, texts)
 
@@ -181,4 +210,5 @@ if __name__ == "__main__":
         instructions()
     else:
         check_draw()
-        times(int(sys.argv[1]) if len(sys.argv) > 1 else 15)
+        times(int(sys.argv[1]) if len(sys.argv) > 1 else 15,
+              int(sys.argv[2]) if len(sys.argv) > 2 else 20000)

@@ -6,7 +6,7 @@ import os
 import pickle
 import random
 import struct
-from typing import Callable, Tuple, Type
+from typing import Any, Callable, Optional, Tuple, Type
 
 import pytest
 
@@ -102,12 +102,13 @@ def test_error_classes_and_positions() -> None:
     assert issubclass(vetsi.InvalidOperation, ArithmeticError)
     # Positions count characters, whatever the width CPython keeps them in.
     for text, position in [("1.5e", 5), (" +7x", 4), ("", 1), ("é1", 1), ("1\u20ac", 2),
-                           ("12\U0001F600", 3), ("\U0001F6001", 1)]:
+                           ("12\U0001F600", 3), ("\U0001F6001", 1), ("1\ud800", 2),
+                           ("\udfff1", 1), ("\u00e9\u20ac\U0001F6001", 1), ("1.\u00e9", 3)]:
         with pytest.raises(vetsi.ParseError) as error:
             vetsi.parse(text)
         assert error.value.position == position, text
     with pytest.raises(TypeError):
-        vetsi.parse(b"1")  # type: ignore[arg-type]
+        vetsi.parse(1)  # type: ignore[arg-type]
     with pytest.raises(TypeError):
         vetsi.format("1")  # type: ignore[arg-type]
 
@@ -149,6 +150,173 @@ def test_representations() -> None:
     assert str(value) == vetsi.format(value) == " 1.0E-0001"
     assert pickle.loads(pickle.dumps(value)) == value
     assert value.sign_exponent == 0x3FFB and value.significand == 0xCCCCCCCCCCCCCCCD
+
+
+# Every class of encoding, and whether the library writes and computes with it.
+ENCODINGS = [
+    ("normal", 0x3FFF, 0xC000000000000000, True),
+    ("zero", 0x8000, 0, True),
+    ("denormal", 0x0000, 0x0000000000000001, True),
+    ("pseudo-denormal", 0x0000, 0x8000000000000001, True),
+    ("infinity", 0xFFFF, 0x8000000000000000, True),
+    ("quiet NaN", 0x7FFF, 0xC000000000000000, True),
+    ("signalling NaN", 0x7FFF, 0x8000000000000001, True),
+    ("unnormal", 0x3FFF, 0x4000000000000000, False),
+    ("pseudo-zero", 0x3FFF, 0, False),
+    ("pseudo-infinity", 0x7FFF, 0, False),
+    ("pseudo-NaN", 0xFFFF, 0x4000000000000000, False),
+]
+
+CALLS_ON_AN_EXTENDED: list[Tuple[str, Callable[[vetsi.Extended], object]]] = [
+    ("format", lambda x: vetsi.format(x, 8, 3)),
+    ("str", str),
+    ("format_many", lambda x: vetsi.format_many([ONE, x])),
+    ("float", float),
+    ("add", lambda x: x + ONE),
+    ("subtract", lambda x: 1.0 - x),
+    ("multiply", lambda x: x * 2),
+    ("divide", lambda x: ONE / x),
+    ("round_to_integer", lambda x: x.round_to_integer()),
+    ("compare", lambda x: x < ONE),
+]
+
+
+@pytest.mark.parametrize("name, sign_exponent, significand, supported", ENCODINGS)
+def test_every_encoding_in_every_call(name: str, sign_exponent: int, significand: int,
+                                      supported: bool) -> None:
+    value = vetsi.Extended.from_bits(sign_exponent, significand)
+    if not supported:
+        for call, action in CALLS_ON_AN_EXTENDED:
+            with pytest.raises(vetsi.InvalidOperation) as raised:
+                action(value)
+            assert str(raised.value) == "Invalid floating point operation", (name, call)
+        return
+    # What the library writes is a short text of printable ASCII, the same by
+    # every call that writes.
+    texts = [vetsi.format(value), str(value), vetsi.format_many([value])[0]]
+    assert texts[0] == texts[1] == texts[2], name
+    assert 0 < len(texts[0]) <= 30 and all(" " <= c <= "~" for c in texts[0]), (name, texts)
+    assert vetsi.format(value, 8, 3) == vetsi.format_many([ONE, value], 8, 3)[1]
+
+
+def test_width_and_decimals_take_every_int() -> None:
+    assert vetsi.format(1.5, -2**31) == vetsi.format(1.5, 0) == " 1.5E+0000"
+    assert vetsi.format(1.5, 8, -2**31) == vetsi.format(1.5, 8, -1)
+    assert vetsi.format(1.5, 2**31 - 1) == vetsi.format(1.5, 255)
+    for width, decimals in [(2**31, 3), (8, 2**31), (-2**31 - 1, 3)]:
+        with pytest.raises(OverflowError):
+            vetsi.format(1.5, width, decimals)
+
+
+@pytest.mark.parametrize("left, right, order", [
+    (ONE, 2**64, -1),
+    (vetsi.Extended.from_bits(0x403F, 0x8000000000000000), 2**64, 0),
+    (vetsi.Extended.from_bits(0x403F, 0x8000000000000000), 2**64 + 1, -1),
+    (vetsi.Extended.from_bits(0x403F, 0x8000000000000001), 2**64 + 1, 1),
+    (vetsi.Extended.from_bits(0x403F, 0x8000000000000001), 2**64 + 2, 0),
+    (vetsi.Extended(-1.0), -(2**63) - 1, 1),
+    (vetsi.Extended.from_bits(0xC03E, 0x8000000000000001), -(2**63) - 1, 0),
+    (vetsi.Extended(2.0**100), 2**100 + 1, -1),
+    (vetsi.Extended(2.0**100), 2**100 - 1, 1),
+    (vetsi.Extended(-(2.0**100)), -(2**100) - 1, 1),
+    (LARGEST, 2**16385, -1),
+    (vetsi.Extended(math.inf), 2**16385, 1),
+    (vetsi.Extended(-math.inf), -(2**16385), -1),
+    (vetsi.Extended(2**64 - 1), 2**64 - 1, 0),
+], ids=lambda case: "%x" % case if isinstance(case, int) else None)
+def test_comparisons_with_any_int_are_exact(left: vetsi.Extended, right: int,
+                                            order: int) -> None:
+    assert (left == right, left != right) == (order == 0, order != 0)
+    assert (left < right, left <= right, left > right, left >= right) == (
+        order < 0, order <= 0, order > 0, order >= 0)
+    assert (right > left, right == left) == (order < 0, order == 0)
+
+
+def test_numpy_scalars_and_bytes_where_floats_and_strs_are() -> None:
+    numpy = pytest.importorskip("numpy")
+    third = 1 / 3
+    assert vetsi.format(numpy.float64(third)) == vetsi.format(third)
+    assert vetsi.format(numpy.float32(third), 20, 12) == vetsi.format(
+        float(numpy.float32(third)), 20, 12)
+    assert vetsi.Extended(numpy.int64(-(2**63))) == -(2**63)
+    assert vetsi.Extended(numpy.uint64(2**64 - 1)) == 2**64 - 1
+    assert vetsi.Extended(1) + numpy.float32(0.5) == 1.5
+    with pytest.raises(TypeError):
+        vetsi.format(numpy.longdouble(1))
+
+
+def test_bytes_read_as_strs() -> None:
+    assert vetsi.parse(b" 1.5") == vetsi.parse(" 1.5") == 1.5
+    assert vetsi.parse_extended(b"0.1") == vetsi.parse_extended("0.1")
+    with pytest.raises(vetsi.ParseError) as error:
+        vetsi.parse(b"1\xe9")
+    assert error.value.position == 2
+
+
+def test_parse_many_of_one_text_splits_it_at_blanks() -> None:
+    assert vetsi.parse_many("1 2\t3\r\n 4.5 ") == [1.0, 2.0, 3.0, 4.5]
+    assert vetsi.parse_many(b"  7\x008") == [7.0, 8.0]  # every unit up to 0x20 is a blank
+    assert vetsi.parse_many("") == vetsi.parse_many(" \n ") == []
+    draw = random.Random(33)
+    alphabet = "0123456789" * 3 + "+-.eE \t\nx"
+    for _ in range(3000):
+        text = "".join(draw.choice(alphabet) for _ in range(draw.randrange(0, 30)))
+        try:
+            expected = [vetsi.parse(t) for t in text.split()]
+        except (vetsi.ParseError, OverflowError):
+            with pytest.raises((vetsi.ParseError, OverflowError)):
+                vetsi.parse_many(text)
+            continue
+        assert vetsi.parse_many(text) == expected, text
+
+
+def test_parse_many_reads_the_lines_of_a_file(tmp_path: Any) -> None:
+    path = tmp_path / "numbers.txt"
+    path.write_bytes(b"1.5\n-2\r\n 3e2\n4")
+    with open(path) as lines:
+        assert vetsi.parse_many(lines) == [1.5, -2.0, 300.0, 4.0]
+    with open(path, "rb") as raw:
+        assert vetsi.parse_many(raw) == [1.5, -2.0, 300.0, 4.0]
+    path.write_text("1\n2 \n")
+    with open(path) as lines, pytest.raises(vetsi.ParseError) as error:
+        vetsi.parse_many(lines)
+    assert (error.value.index, error.value.position) == (1, 2)
+
+
+UNSUPPORTED = vetsi.Extended.from_bits(0x3FFF, 0)
+
+
+@pytest.mark.parametrize("call, error, index, position", [
+    (lambda: vetsi.parse_many(["1", " 2x"]), vetsi.ParseError, 1, 3),
+    (lambda: vetsi.parse_many(("1", "2", "1\n\n")), vetsi.ParseError, 2, 2),
+    (lambda: vetsi.parse_many(["1", "\u20ac1"]), vetsi.ParseError, 1, 1),
+    (lambda: vetsi.parse_many(["1", "12\U0001F600"]), vetsi.ParseError, 1, 3),
+    (lambda: vetsi.parse_many(iter([b"1", b"1e400"])), OverflowError, 1, None),
+    (lambda: vetsi.parse_many(["1", 2]), TypeError, 1, None),  # type: ignore[list-item]
+    (lambda: vetsi.parse_many("1 2 3x 4"), vetsi.ParseError, 2, 6),
+    (lambda: vetsi.parse_many("\u20ac 1 \U0001F600"), vetsi.ParseError, 0, 1),
+    (lambda: vetsi.parse_many("5 1e400"), OverflowError, 1, None),
+    (lambda: vetsi.parse_many(["1", "\u00e92\ud800"]), vetsi.ParseError, 1, 1),
+    (lambda: vetsi.parse_many(["1", "2\ud800"]), vetsi.ParseError, 1, 2),
+    (lambda: vetsi.parse_many("1 \u20ac2 \ud800"), vetsi.ParseError, 1, 3),
+    (lambda: vetsi.format_many([1.5, ONE, UNSUPPORTED]), vetsi.InvalidOperation, 2, None),
+    (lambda: vetsi.format_many([1.5, "2"]), TypeError, 1, None),  # type: ignore[list-item]
+])
+def test_every_bulk_error_has_an_index(call: Callable[[], object], error: Type[Exception],
+                                       index: int, position: Optional[int]) -> None:
+    with pytest.raises(error) as raised:
+        call()
+    assert getattr(raised.value, "index") == index
+    assert getattr(raised.value, "position", None) == position
+
+
+def test_format_many_of_floats_as_format_writes_each() -> None:
+    values = [vetsi.parse(r.text) for r in readings()
+              if r.position == 0 and r.stored != "overflow"]
+    values += [math.nan, -math.inf, -0.0]
+    for width, decimals in [(8, 3), (0, -1), (40, 20)]:
+        assert vetsi.format_many(values, width, decimals) == [
+            vetsi.format(v, width, decimals) for v in values]
 
 
 # ---- random texts and values against the C interface ----------------------
