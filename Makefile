@@ -54,10 +54,12 @@ run: configure
 
 # CTest's summary names the tests that did not run; tools/test-summary then
 # says why, from each one's output, and names the tests that passed with a
-# part left out, and why.
+# part left out, and why (from CTest 3.21 on, which writes the results it
+# reads).
 test: build
-	@cd "$$VETSI_BUILD_DIR" && rm -f ctest-results.xml && status=0 && \
-	  { ctest --output-on-failure -j "$$VETSI_JOBS" --output-junit ctest-results.xml || status=$$?; } && \
+	@cd "$$VETSI_BUILD_DIR" || exit; rm -f ctest-results.xml; status=0; \
+	  results=$$(ctest --help | grep -q -- --output-junit && echo --output-junit ctest-results.xml); \
+	  ctest --output-on-failure -j "$$VETSI_JOBS" $$results || status=$$?; \
 	  "$$VETSI_SOURCE_DIR/tools/test-summary" ctest-results.xml; exit $$status
 
 # Uninstall takes the recorded destination for what its command line (or, for
