@@ -4,31 +4,26 @@
 # build-windows/vetsi.exe (x86-64), `make windows32`
 # build-windows-i686/vetsi.exe (32-bit x86).
 #
-# Settings come from this command line alone (`make test BUILD_DIR=...`), never
-# from the environment, where a variable of the same name may mean something
-# else (BUILD_DIR is a common one of CI systems, and clean removes it). Nor from
-# a MAKEFLAGS in the environment, which make counts as its command line: a make
-# that runs this one from its own recipe hands its own command line down that
-# way, settings meant for another project. DESTDIR is the exception, as
+# Settings come from the command line (`make test BUILD_DIR=...`), never from
+# the environment, where a variable of the same name may mean something else
+# (BUILD_DIR is a common one of CI systems). DESTDIR is the exception, as
 # everywhere: `DESTDIR=... make install` stages an install.
 #
-# Each setting reaches the recipes through the environment, as VETSI_<NAME>,
-# and is quoted there by the shell: a path is never spliced into shell text.
-# CMAKE_ARGS alone is split into words, at blanks.
+# GNU make counts a MAKEFLAGS in the environment as part of its command line:
+# that is how a make hands its own command line down to the makes that its
+# recipes run, and no makefile can tell those settings from its own. A
+# project whose make runs this one, and whose own settings have these names,
+# runs it without them: `MAKEFLAGS= $(MAKE) -C vetsi test`. (clean removes
+# only build trees of this source, whatever BUILD_DIR says.)
 #
-# The MAKEFLAGS that this make found in its environment (its own variable of
-# that name holds its command line as well) is read from /proc, as words, with
-# make's escaped blanks (\ ) as `|` and without backslashes (make reads one
-# as an escape there). A setting whose value is the one written there came
-# from there (or was given the same on both), and is ignored.
-space := $() $()
-environment_makeflags := $(subst \,,$(subst \$(space),|,$(shell tr '\0' '\n' \
-  </proc/$$PPID/environ 2>/dev/null | sed -n 's/^MAKEFLAGS=//p')))
-as_makeflag = $1=$(subst \,,$(subst $(space),|,$(subst $$,$$$$,$(value $1))))
-from_makeflags = $(and $(filter command line,$(origin $1)),$(filter $(as_makeflag),$(environment_makeflags)))
-given = $(and $(filter command line,$(origin $1)),$(if $(from_makeflags),,given))
-setting = $(if $(from_makeflags),$(warning $1 from MAKEFLAGS in the environment is ignored)) \
-  $(if $(given),,$(eval override $1 := $2)) $(eval export VETSI_$1 := $$(value $1))
+# Each setting reaches the recipes through the environment, as VETSI_<NAME>,
+# unexpanded: its text is never make syntax (a `$(shell ...)` in it runs
+# nothing) nor shell text. The settings themselves are not exported, as make
+# would expand them to export them, nor handed down (MAKEOVERRIDES) to the
+# makes of CMake's build, which would expand them in turn. CMAKE_ARGS alone is
+# split into words, at blanks.
+setting = $(if $(filter command line,$(origin $1)),,$(eval override $1 := $2)) \
+  $(eval export VETSI_$1 := $$(value $1)) $(eval unexport $1)
 $(call setting,BUILD_DIR,build)
 $(call setting,WINDOWS_DIR,build-windows)
 $(call setting,WINDOWS32_DIR,build-windows-i686)
@@ -36,7 +31,9 @@ $(call setting,JOBS,$(shell nproc 2>/dev/null || echo 2))
 $(call setting,CMAKE_ARGS,)
 $(call setting,PREFIX,/usr/local)
 export VETSI_DESTDIR := $(value DESTDIR)
+unexport DESTDIR
 export VETSI_SOURCE_DIR := $(CURDIR)
+MAKEOVERRIDES :=
 # The build's own progress lines are kept; make's notes on the directories it
 # enters are not.
 MAKEFLAGS += --no-print-directory
@@ -49,12 +46,21 @@ configure:
 build: configure
 	@cmake --build "$$VETSI_BUILD_DIR" -j "$$VETSI_JOBS"
 
+# The program's standard output is its own: the build's lines go to standard
+# error.
 run: configure
-	@cmake --build "$$VETSI_BUILD_DIR" -j "$$VETSI_JOBS" --target vetsi
+	@cmake --build "$$VETSI_BUILD_DIR" -j "$$VETSI_JOBS" --target vetsi >&2
 	@"$$VETSI_BUILD_DIR/vetsi"
 
+# CTest's summary names the tests that did not run; tools/test-summary then
+# says why, from each one's output, and names the tests that passed with a
+# part left out, and why (from CTest 3.21 on, which writes the results it
+# reads).
 test: build
-	@cd "$$VETSI_BUILD_DIR" && ctest --output-on-failure -j "$$VETSI_JOBS"
+	@cd "$$VETSI_BUILD_DIR" || exit; rm -f ctest-results.xml; status=0; \
+	  results=$$(ctest --help | grep -q -- --output-junit && echo --output-junit ctest-results.xml); \
+	  ctest --output-on-failure -j "$$VETSI_JOBS" $$results || status=$$?; \
+	  "$$VETSI_SOURCE_DIR/tools/test-summary" ctest-results.xml; exit $$status
 
 # Uninstall takes the recorded destination for what its command line (or, for
 # DESTDIR, the environment) does not give.
@@ -88,19 +94,24 @@ windows:
 windows32:
 	$(call windows_build,WINDOWS32_DIR,mingw-i686)
 
-# Removes the build trees, and only those of this source directory.
+# Removes every build tree that the rules here make, each named by its
+# setting in build_trees (a rule that makes another adds it there, beside its
+# own settings), and only trees of this source directory: those of CMake by
+# their cache, the others by the mark that tools/build-trees puts in them.
+build_trees := BUILD_DIR WINDOWS_DIR WINDOWS32_DIR
 clean:
-	@tools/build-trees clean "$$VETSI_SOURCE_DIR" "$$VETSI_BUILD_DIR" "$$VETSI_WINDOWS_DIR" \
-	  "$$VETSI_WINDOWS32_DIR"
+	@tools/build-trees clean "$$VETSI_SOURCE_DIR" $(foreach tree,$(build_trees),"$$VETSI_$(tree)")
 
 # The bindings: `make python` builds the Python package's wheel in
 # build-python/dist/, as `pip install .` builds it (pyproject.toml; the CMake
 # build in build-python/build); PYTHON names the interpreter.
 $(call setting,PYTHON_DIR,build-python)
 $(call setting,PYTHON,/usr/bin/python3)
+build_trees += PYTHON_DIR
 .PHONY: python
 
 python:
+	@tools/build-trees mark "$$VETSI_PYTHON_DIR" "$$VETSI_SOURCE_DIR"
 	@PYTHON="$$VETSI_PYTHON" JOBS="$$VETSI_JOBS" bindings/python/make_wheel.sh "$$VETSI_PYTHON_DIR" \
 	  $$VETSI_CMAKE_ARGS
 
@@ -109,6 +120,7 @@ python:
 # serves the page of web/ over it at http://127.0.0.1:8000/ until stopped.
 $(call setting,WASM_DIR,build-wasm)
 $(call setting,PORT,8000)
+build_trees += WASM_DIR
 .PHONY: wasm web
 
 # emscripten finds its own Node modules only through NODE_PATH.

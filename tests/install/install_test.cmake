@@ -109,7 +109,7 @@ function(check_consumers shared_library)
       list(APPEND programs "${program}")
     endforeach()
   else()
-    message(STATUS "pkg-config not found: the consumer through vetsi-realtext.pc is left out")
+    message(STATUS "skipped: pkg-config not found: the consumer through vetsi-realtext.pc is left out")
   endif()
 
   # A C program, compiled by the C compiler with the .pc file's flags alone.
@@ -214,7 +214,7 @@ if(KIND STREQUAL "static")
                     ERROR_VARIABLE warnings RESULT_VARIABLE result)
     expect_equal("groff on the installed manual page" "${result}${warnings}" "0")
   else()
-    message(STATUS "groff not found: the installed manual page is not rendered")
+    message(STATUS "skipped: groff not found: the installed manual page is not rendered")
   endif()
   check_consumers("")
 

@@ -242,11 +242,13 @@ clean_only_own_trees() {
 }
 
 # The Makefile's settings come from its command line, never from the
-# environment (BUILD_DIR is a common variable of CI systems), nor from a
-# MAKEFLAGS there, which make counts as its command line. Each setting is
-# given to a target that uses it in each of the three ways: only the command
-# line's value is used. cmake is run through a stand-in that notes its
-# arguments.
+# environment (BUILD_DIR is a common variable of CI systems). A MAKEFLAGS in
+# the environment is part of make's command line: it is how a parent make
+# hands its command line down, and the Makefile takes it as such; a parent
+# that runs it with an empty MAKEFLAGS, as the Makefile advises, hands down
+# nothing, not even through the variables that it exports. Each setting is
+# given to a target that uses it in each of these ways. cmake is run through
+# a stand-in that notes its arguments.
 settings_from_command_line() {
   mkdir "$work/bin"
   printf '#!/bin/sh\necho "$*" >>"%s"\nexec %s "$@"\n' "$work/cmake.log" "$(command -v cmake)" \
@@ -258,19 +260,27 @@ settings_from_command_line() {
     "WINDOWS32_DIR clean $work/tree" "JOBS build 17" "CMAKE_ARGS configure -DFROM_OUTSIDE=1" \
     "PREFIX install $work/outside"; do
     read -r name target value <<<"$row"
-    for how in environment MAKEFLAGS command; do
+    for how in environment MAKEFLAGS command parent; do
       mkdir -p "$work/tree" && echo "CMAKE_HOME_DIRECTORY:INTERNAL=$src" >"$work/tree/CMakeCache.txt"
       : >"$work/cmake.log"
       case $how in
         environment) mk "$name=$value" "$target" DESTDIR="$stage" ;;
         MAKEFLAGS) mk "MAKEFLAGS=$name=$value" "$target" DESTDIR="$stage" ;;
         command) mk "$target" DESTDIR="$stage" "$name=$value" ;;
+        parent)
+          printf 'all:\n\tMAKEFLAGS= $(MAKE) -C "$(SRC)" %s DESTDIR="$(STAGE)"\n' "$target" \
+            >"$work/parent.mk"
+          status=0
+          make -f "$work/parent.mk" SRC="$src" STAGE="$stage" "$name=$value" >"$work/out" 2>&1 ||
+            status=$?
+          ;;
       esac
       expect_done "make $target with $name from the $how"
       if used "$name" "$value"; then
-        [ $how = command ] || fail "$name from the $how is used by make $target"
+        [ $how = command ] || [ $how = MAKEFLAGS ] || fail "$name from the $how is used by make $target"
       else
-        [ $how != command ] || fail "$name from the command line is not used by make $target"
+        [ $how != command ] && [ $how != MAKEFLAGS ] ||
+          fail "$name from the $how is not used by make $target"
       fi
       [ "$target" != install ] || { mk uninstall && expect_done uninstall; }
     done
@@ -284,6 +294,152 @@ used() {  # NAME VALUE: whether the last make used that value of the setting
     CMAKE_ARGS) grep -q -- " $2\$" "$work/cmake.log" ;;
     PREFIX) [ -e "$stage$2/bin/vetsi" ] ;;
   esac
+}
+
+# make syntax in a setting is text: a `$(shell ...)` in DESTDIR or PREFIX on
+# the command line runs nothing, neither in an install, which goes to the path
+# as written, nor in an uninstall that refuses, nor in one that removes it.
+make_syntax_not_run() {
+  local text='$(shell touch '"$work"'/ran)' destdir path
+  destdir=$work/d$text path=/opt/p$text
+  mk install DESTDIR="$destdir" PREFIX="$path"
+  expect_done "install to DESTDIR='$destdir' PREFIX='$path'"
+  expect_installed "$destdir$path"
+  mk uninstall DESTDIR="$work/elsewhere$text"
+  expect_refused "uninstall elsewhere" "$work/elsewhere$text"
+  mk uninstall PREFIX="$path" DESTDIR="$destdir"
+  expect_done "uninstall of DESTDIR='$destdir' PREFIX='$path'"
+  [ ! -e "$destdir" ] || fail "uninstall left $(find "$destdir")"
+  mk clean BUILD_DIR="$text"
+  expect_done "clean of BUILD_DIR='$text'"
+  [ ! -e "$work/ran" ] || fail "make ran the \$(shell ...) of a setting"
+}
+
+# The directories that the install made above DESTDIR go with uninstall, and
+# only those: a parent that was there before stays, empty as it is.
+uninstall_destdir_parents() {
+  local destdir
+  mkdir "$work/existing"
+  for destdir in "$work/made/by/install" "$work/existing/made/stage"; do
+    mk install DESTDIR="$destdir" PREFIX="$prefix"
+    expect_done "install to DESTDIR=$destdir"
+    expect_installed "$destdir$prefix"
+    mk uninstall
+    expect_done "uninstall of DESTDIR=$destdir"
+  done
+  [ ! -e "$work/made" ] || fail "uninstall left what the install made: $(find "$work/made")"
+  [ -d "$work/existing" ] || fail "uninstall removed $work/existing, which was there before"
+  [ -z "$(ls -A "$work/existing")" ] || fail "uninstall left $(find "$work/existing")"
+}
+
+# An install interrupted at any moment, as Ctrl-C interrupts it (SIGINT to
+# make and everything it runs), leaves a record of all it may have placed and
+# no temporary, so that uninstall leaves nothing of it. Twenty moments at
+# random: every other one within the placing of the files, which begins once
+# the record is there.
+install_interrupted_anywhere() {
+  local record=$src/build/install_record.txt tmp=$work/tmp round pid start placing_at end
+  local whole placing delay
+  mkdir "$tmp"
+  # The install in a process group of its own, as job control starts it: a
+  # shell without it would start it with SIGINT ignored.
+  set -m
+  interruptible() {
+    TMPDIR=$tmp make -C "$src" install DESTDIR="$stage" PREFIX="$prefix" >"$work/out" 2>&1 &
+    pid=$!
+  }
+  # How long an install takes, and its placing of the files.
+  mk configure
+  start=${EPOCHREALTIME/./} placing_at=
+  interruptible
+  while kill -0 "$pid" 2>/dev/null; do
+    [ -n "$placing_at" ] || [ ! -f "$record" ] || placing_at=${EPOCHREALTIME/./}
+    sleep 0.002
+  done
+  wait "$pid" || fail "the uninterrupted install failed"
+  end=${EPOCHREALTIME/./}
+  whole=$((end - start)) placing=$((end - ${placing_at:-$start}))
+  ((placing > 0)) || placing=1
+  mk uninstall
+  expect_done "uninstall of the uninterrupted install"
+  for round in $(seq 20); do
+    interruptible
+    if ((round % 2 == 0)); then
+      while [ ! -f "$record" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.001; done
+      delay=$(((RANDOM << 15 | RANDOM) % placing))
+    else
+      delay=$(((RANDOM << 15 | RANDOM) % whole))
+    fi
+    sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
+    kill -INT -- "-$pid" 2>/dev/null || true
+    wait "$pid" || true
+    if [ -f "$record" ]; then
+      mk uninstall
+      expect_done "uninstall after the install interrupted at ${delay} us (round $round)"
+    fi
+    [ ! -e "$stage" ] ||
+      fail "round $round, interrupted at ${delay} us: uninstall left $(find "$stage")"
+    [ -z "$(ls -A "$tmp")" ] || fail "round $round: the install left $(ls -A "$tmp") in TMPDIR"
+    [ -z "$(find "$work" -name '*.vetsi-new')" ] || fail "round $round: a temporary is left"
+  done
+}
+
+# clean removes every build tree that a rule of the Makefile makes, at its
+# default place: each tree setting (*_DIR) of the Makefile, as its rule leaves
+# it (`make python`'s through a stand-in for the wheel's script, the
+# JavaScript package's configured from bindings/js).
+clean_every_tree() {
+  local name default trees=()
+  mkdir -p "$src/bindings/python"
+  printf '#!/bin/sh\nmkdir -p "$1/dist" && echo wheel >"$1/dist/vetsi.whl"\n' \
+    >"$src/bindings/python/make_wheel.sh"
+  chmod +x "$src/bindings/python/make_wheel.sh"
+  while read -r name default; do
+    case $name in
+      PYTHON_DIR) mk python ;;
+      WASM_DIR) mkdir -p "$src/$default" &&
+        echo "CMAKE_HOME_DIRECTORY:INTERNAL=$src/bindings/js" >"$src/$default/CMakeCache.txt" ;;
+      *) cmake -S "$src" -B "$src/$default" >/dev/null ;;
+    esac
+    [ -d "$src/$default" ] || fail "no tree $default made for $name"
+    trees+=("$default")
+  done < <(sed -n 's/^\$(call setting,\([A-Z0-9_]*_DIR\),\([^)]*\))$/\1 \2/p' "$src/Makefile")
+  [[ " ${trees[*]} " == *" build "* ]] || fail "no tree setting found in the Makefile"
+  mk clean
+  expect_done clean
+  for default in "${trees[@]}"; do
+    [ ! -e "$src/$default" ] || fail "make clean left $default"
+  done
+  # A directory that `make python` is given and that is no tree of this
+  # source is refused, and so is cleaning it later.
+  mkdir "$work/mine" && echo mine >"$work/mine/file"
+  mk python PYTHON_DIR="$work/mine"
+  expect_refused "make python into $work/mine" "$work/mine"
+  expect_content "$work/mine/file" mine
+}
+
+# `make run` writes the program's bytes to standard output and nothing else:
+# the build's lines go to standard error.
+run_output_only_program() {
+  status=0
+  (cd "$src" && make run) >"$work/stdout" 2>"$work/out" || status=$?
+  expect_done "make run"
+  [ "$(od -An -c "$work/stdout")" = "$(printf 'the program alone\r\n' | od -An -c)" ] ||
+    fail "make run wrote to standard output: $(od -An -c "$work/stdout")"
+  grep -qF "building the program" "$work/out" || fail "the build's lines are lost"
+}
+
+# make test's summary says why each skipped test was skipped, and names the
+# tests that passed with a part left out, with the reason each one gave.
+test_summary_reasons() {
+  mk test
+  expect_done "make test"
+  local line
+  for line in "Skipped, and why:" $'\tskipped_whole: no frobnicator' \
+    $'\tskipped_gtest: no x87 unit here' "Passed with a part left out, and why:" \
+    $'\tskipped_part: no wobbler (its part)'; do
+    grep -qxF -- "$line" "$work/out" || fail "make test does not say: $line"
+  done
 }
 
 # A Windows tree keeps the toolchain it was configured with (CMake would
