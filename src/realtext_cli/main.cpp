@@ -169,6 +169,10 @@ int Main(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::PositiveNumber);
   };
+  const auto addFiles = [&](CLI::App* command) {
+    command->add_option("FILE", paths, "Input files (default, and -: standard input)")
+        ->type_name("");
+  };
   const auto addWriting = [&](CLI::App* command) {
     command->add_option("--width", settings.width, "The field width of the written value")
         ->type_name("W")
@@ -190,7 +194,7 @@ int Main(int argc, char** argv) {
   read->add_flag("--differs", settings.differs,
                  "Only the rows whose legacy reading differs from the correctly rounded one "
                  "(ulps not 0), and the failed ones");
-  read->add_option("FILE", paths, "Input files (default, and -: standard input)")->type_name("");
+  addFiles(read);
 
   CLI::App* write = app.add_subcommand(
       "write",
@@ -198,7 +202,7 @@ int Main(int argc, char** argv) {
       "or 0x and the 16 hexadecimal digits of a double's bits");
   addCommon(write);
   addWriting(write);
-  write->add_option("FILE", paths, "Input files (default, and -: standard input)")->type_name("");
+  addFiles(write);
 
   CLI::App* compare = app.add_subcommand(
       "compare",
