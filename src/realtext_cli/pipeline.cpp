@@ -47,7 +47,7 @@ namespace {
 // writes over; shown at most five times a second.
 class Progress {
  public:
-  Progress(const Sinks& sinks) : sinks_(sinks) {}
+  explicit Progress(const Sinks& sinks) : sinks_(sinks) {}
   ~Progress() { Clear(); }
 
   void Update(uint64_t done) {
@@ -57,7 +57,8 @@ class Progress {
     shown_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-    const double left = rate > 0 ? static_cast<double>(sinks_.totalBytes - done) / rate : 0;
+    const uint64_t rest = done < sinks_.totalBytes ? sinks_.totalBytes - done : 0;
+    const double left = rate > 0 ? static_cast<double>(rest) / rate : 0;
     const long whole = static_cast<long>(left);
     length_ =
         std::fprintf(sinks_.err, "\r%.1f of %.1f MB, %.1f MB/s, %ld:%02ld left ",
