@@ -23,6 +23,11 @@ bool Block::Take(LineReader& reader, int side) {
   std::string_view text;
   const LineReader::Got got = reader.Next(text);
   if (got == LineReader::Got::kEnd) return false;
+  if (lines[side].empty()) {
+    // A block's room at once: growing it by doubling would copy it several times.
+    lines[side].reserve(kMostLines);
+    bytes[side].reserve(kMostBytes);
+  }
   Line line;
   line.begin = bytes[side].size();
   line.tooLong = got == LineReader::Got::kTooLong;
