@@ -39,7 +39,7 @@ struct Field {
   std::string error;
 };
 
-Field TakeField(const Block& block, int side, size_t index, const FieldSpec& spec,
+Field TakeField(const Block& block, int side, size_t index, const FieldChoice& choice,
                 std::string& scratch) {
   Field field;
   if (block.lines[side][index].tooLong) {
@@ -47,7 +47,7 @@ Field TakeField(const Block& block, int side, size_t index, const FieldSpec& spe
     return field;
   }
   std::string_view text;
-  if (PickField(block.Text(side, index), spec, scratch, text, field.error)) field.text = text;
+  if (PickField(block.Text(side, index), choice, scratch, text, field.error)) field.text = text;
   return field;
 }
 
@@ -216,14 +216,14 @@ void CompareJob::Process(Block& block) const {
   std::string scratch[2];
   std::string& out = block.out;
   LineReader* const readers[2] = {&legacy_, &new_};
-  const FieldSpec* const specs[2] = {&settings_.field, &settings_.newField};
+  const FieldChoice* const choices[2] = {&settings_.field, &settings_.newField};
   for (size_t i = 0; i < block.lines[0].size(); ++i) {
     const uint64_t line = block.firstLine + i;
     ++block.tally.lines;
     Field fields[2];
     NewValue value;
     for (int side = 0; side < 2; ++side) {
-      fields[side] = TakeField(block, side, i, *specs[side], scratch[side]);
+      fields[side] = TakeField(block, side, i, *choices[side], scratch[side]);
     }
     if (fields[1].text) {
       value = ReadNewValue(*fields[1].text, settings_.legacyRead);

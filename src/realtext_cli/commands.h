@@ -10,8 +10,8 @@
 namespace realtext_cli {
 
 struct Settings {
-  FieldSpec field;          // read and write; compare's LEGACY
-  FieldSpec newField;       // compare's NEW
+  FieldChoice field;        // read and write; compare's LEGACY
+  FieldChoice newField;     // compare's NEW
   bool header = false;      // skip each input's first line
   bool differs = false;     // read: only the rows whose ulps are not 0
   bool legacyRead = false;  // write, compare: decimal values read the legacy way

@@ -61,16 +61,16 @@ LineReader::Got LineReader::Next(std::string_view& line) {
   }
 }
 
-bool PickField(std::string_view line, const FieldSpec& spec, std::string& scratch,
+bool PickField(std::string_view line, const FieldChoice& choice, std::string& scratch,
                std::string_view& field, std::string& error) {
-  if (spec.column <= 0) {
+  if (choice.column <= 0) {
     field = line;
     return true;
   }
-  const bool quoting = spec.delimiter != '\t';
+  const bool quoting = choice.delimiter != '\t';
   size_t at = 0;
   for (int column = 1;; ++column) {
-    const bool wanted = column == spec.column;
+    const bool wanted = column == choice.column;
     size_t end;
     if (quoting && at < line.size() && line[at] == '"') {
       // A quoted field: up to the quote that no other quote follows.
@@ -91,7 +91,7 @@ bool PickField(std::string_view line, const FieldSpec& spec, std::string& scratc
         end = quote + 1;
         break;
       }
-      if (end < line.size() && line[end] != spec.delimiter) {
+      if (end < line.size() && line[end] != choice.delimiter) {
         error = "field " + std::to_string(column) + " goes on after its closing quote";
         return false;
       }
@@ -100,7 +100,7 @@ bool PickField(std::string_view line, const FieldSpec& spec, std::string& scratc
         return true;
       }
     } else {
-      end = line.find(spec.delimiter, at);
+      end = line.find(choice.delimiter, at);
       if (end == std::string_view::npos) end = line.size();
       if (wanted) {
         field = line.substr(at, end - at);
@@ -108,7 +108,7 @@ bool PickField(std::string_view line, const FieldSpec& spec, std::string& scratc
       }
     }
     if (end >= line.size()) {
-      error = "no field " + std::to_string(spec.column) + " (the line has " +
+      error = "no field " + std::to_string(choice.column) + " (the line has " +
               std::to_string(column) + ")";
       return false;
     }

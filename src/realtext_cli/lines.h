@@ -50,14 +50,14 @@ class LineReader {
 // a field may be quoted as in CSV (RFC 4180): in double quotes, which may
 // hold the delimiter and doubled quotes; a tab-separated line has no quoting.
 // A quoted field must end on its own line.
-struct FieldSpec {
+struct FieldChoice {
   int column = 0;
   char delimiter = ',';
 };
 
 // The field, a view of `line` or of `scratch` (a quoted field with doubled
 // quotes); or false and the message of why the line has none.
-bool PickField(std::string_view line, const FieldSpec& spec, std::string& scratch,
+bool PickField(std::string_view line, const FieldChoice& choice, std::string& scratch,
                std::string_view& field, std::string& error);
 
 }  // namespace realtext_cli
