@@ -2,7 +2,8 @@
 # `make install [PREFIX=/usr/local] [DESTDIR=...]`, `make uninstall`; and the
 # Windows cross builds with MinGW-w64: `make windows` makes
 # build-windows/vetsi.exe (x86-64), `make windows32`
-# build-windows-i686/vetsi.exe (32-bit x86).
+# build-windows-i686/vetsi.exe (32-bit x86), each with vetsi-realtext.exe
+# beside it where CLI11 is installed.
 #
 # Settings come from the command line (`make test BUILD_DIR=...`), never from
 # the environment, where a variable of the same name may mean something else
@@ -85,7 +86,7 @@ define windows_build
 	@tools/build-trees toolchain "$$VETSI_$1" "$$VETSI_SOURCE_DIR/cmake/toolchains/$2.cmake"
 	@cmake -S . -B "$$VETSI_$1" -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE="$$VETSI_SOURCE_DIR/cmake/toolchains/$2.cmake" $$VETSI_CMAKE_ARGS >/dev/null
-	@cmake --build "$$VETSI_$1" -j "$$VETSI_JOBS" --target vetsi
+	@cmake --build "$$VETSI_$1" -j "$$VETSI_JOBS" --target vetsi_programs
 endef
 
 windows:

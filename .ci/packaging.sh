@@ -34,6 +34,9 @@ packaging() {
   dpkg-deb -c "${program[0]}" >"$dir/contents" &&
     grep -q ' \./usr/share/man/man1/vetsi\.1\.gz$' "$dir/contents" ||
     { echo "no gzipped manual page in ${program[0]}"; return 1; }
+  grep -q ' \./usr/bin/vetsi-realtext$' "$dir/contents" &&
+    grep -q ' \./usr/share/man/man1/vetsi-realtext\.1\.gz$' "$dir/contents" ||
+    { echo "no vetsi-realtext, or no manual page of it, in ${program[0]}"; return 1; }
 
   dpkg_root "$dir/root-static" "${static[@]}" && dpkg_root "$dir/root-shared" "${shared[@]}" ||
     return 1

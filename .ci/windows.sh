@@ -33,13 +33,14 @@ windows() {
   return $rc
 }
 
-# The Windows build's package: a ZIP that holds the program.
+# The Windows build's package: a ZIP that holds the program and vetsi-realtext.
 windows_zip() {  # DIR
   (cd "$1" && cpack -G ZIP) >"$1/cpack.log" 2>&1 || { cat "$1/cpack.log"; return 1; }
   local zip=("$1"/vetsi-*.zip)
   echo "   $(basename "${zip[0]}")"
-  cmake -E tar tf "${zip[0]}" >"$1/zip.list" && grep -q '/bin/vetsi\.exe$' "$1/zip.list" ||
-    { echo "no vetsi.exe in ${zip[0]}"; return 1; }
+  cmake -E tar tf "${zip[0]}" >"$1/zip.list" && grep -q '/bin/vetsi\.exe$' "$1/zip.list" &&
+    grep -q '/bin/vetsi-realtext\.exe$' "$1/zip.list" ||
+    { echo "no vetsi.exe or no vetsi-realtext.exe in ${zip[0]}"; return 1; }
 }
 
 # The 32-bit program, built where `make windows32` puts it, must be one: a

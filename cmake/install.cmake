@@ -1,7 +1,7 @@
 # What `cmake --install` puts in place, at the GNUInstallDirs locations, in two
-# components: `vetsi`, the program and its gzipped manual page; `vetsi-dev`,
-# the conversion library with its headers, its CMake package and its
-# pkg-config file (and a third for a shared library, below). The packages
+# components: `vetsi`, the program and the command-line tool vetsi-realtext
+# with their gzipped manual pages; `vetsi-dev`, the conversion library with
+# its headers, its CMake package and its pkg-config file (and a third for a shared library, below). The packages
 # follow the same split. As a part of another project, vetsi installs the
 # library's components alone.
 include(CMakePackageConfigHelpers)
@@ -63,6 +63,14 @@ if(TARGET vetsi)
   install(TARGETS vetsi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT vetsi)
   vetsi_gzip(${VETSI_MANUAL_PAGE})
   install(FILES ${VETSI_MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT vetsi)
+endif()
+# The command-line tool for files of numbers goes with the program.
+if(TARGET vetsi-realtext)
+  add_dependencies(installables vetsi-realtext)
+  install(TARGETS vetsi-realtext RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT vetsi)
+  vetsi_gzip(${VETSI_REALTEXT_MANUAL_PAGE})
+  install(FILES ${VETSI_REALTEXT_MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT vetsi)
 endif()
 
 set(cmake_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vetsi)

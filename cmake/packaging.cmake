@@ -1,7 +1,7 @@
 # Packages of the release build: `cpack -G DEB` makes one Debian package per
-# component (vetsi: the program and its manual page; vetsi-dev: the library,
-# its headers, CMake and pkg-config files), `cpack -G TGZ` one archive of the
-# whole tree; a Windows build makes a ZIP. Each package carries the licence
+# component (vetsi: the program and vetsi-realtext, with their manual pages;
+# vetsi-dev: the library, its headers, CMake and pkg-config files), `cpack -G
+# TGZ` one archive of the whole tree; a Windows build makes a ZIP. Each package carries the licence
 # (MIT) as share/doc/<package>/copyright, and a changelog (install.cmake). The
 # Debian packages are made to pass lintian; .ci/run checks that.
 
@@ -34,7 +34,10 @@ set(CPACK_DEBIAN_VETSI_DESCRIPTION [[asks for two numbers and writes the larger
 vetsi asks for two numbers (Zadej 2 cisla), reads two real numbers and writes
 the larger one with three decimals (vetsi je). Numbers are read and written
 with the exact step-by-step arithmetic of the x87 80-bit extended format, done
-in software, so that the program writes the same bytes on every CPU.]])
+in software, so that the program writes the same bytes on every CPU.
+vetsi-realtext reads, writes and compares files of numbers the same way: what
+the legacy program would have read or written for each line, and where a new
+system's values differ from a report that it printed.]])
 set(CPACK_DEBIAN_VETSI-DEV_PACKAGE_NAME vetsi-dev)
 set(CPACK_DEBIAN_VETSI-DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_VETSI-DEV_DESCRIPTION [[exact x87 extended real-number text conversion (C++ library)

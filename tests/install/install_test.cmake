@@ -183,9 +183,21 @@ if(KIND STREQUAL "static")
   if(STATIC_PROGRAM)
     set(overrides share/lintian/overrides/vetsi)
   endif()
+  # vetsi-realtext goes with the program where the build made it.
+  set(tool "")
+  if(REALTEXT_CLI)
+    set(tool bin/vetsi-realtext share/man/man1/vetsi-realtext\\.1\\.gz)
+  endif()
   install_component("${BUILD_DIR}" vetsi bin/vetsi share/man/man1/vetsi\\.1\\.gz
-                    share/doc/vetsi/copyright share/doc/vetsi/changelog\\.gz ${overrides})
+                    share/doc/vetsi/copyright share/doc/vetsi/changelog\\.gz ${overrides} ${tool})
   expect_stripped("${stage}/bin/vetsi")
+  if(REALTEXT_CLI)
+    expect_stripped("${stage}/bin/vetsi-realtext")
+    file(WRITE "${WORK_DIR}/values" "1.5\n0x4014000000000000\n")
+    execute_process(COMMAND "${stage}/bin/vetsi-realtext" write "${WORK_DIR}/values"
+                    OUTPUT_VARIABLE out RESULT_VARIABLE status)
+    expect_equal("the installed vetsi-realtext writes" "${status}:${out}" "0:   1.500\n   5.000\n")
+  endif()
   install_component("${BUILD_DIR}" vetsi-dev include/vetsi/version\\.h include/vetsi/[a-z_]+\\.h
                     lib[^/]*/libvetsi_realtext\\.a lib[^/]*/cmake/vetsi/vetsi[A-Za-z-]*\\.cmake
                     lib[^/]*/pkgconfig/vetsi-realtext\\.pc share/doc/vetsi-dev/[a-z.]+)

@@ -37,6 +37,12 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the scratch copy did not configure:\n${out}")
 endif()
 
+# The command-line tool uses the library alone, none of the program's modules
+# (where CLI11 is there to build it).
+if(EXISTS ${build}/src/realtext_cli/Makefile)
+  list(APPEND cases "src/realtext_cli commands.cpp console/console_stream.h")
+endif()
+
 # Compiles one source through its directory's Makefile; sets rc and out. Its
 # object goes first: the source is written again within the second of its
 # first compile, which make, going by times, could take for up to date.
