@@ -16,5 +16,5 @@ resources=$out/native-resources
 rm -rf "$resources"
 mkdir -p "$resources/org/vetsi/native/$platform"
 cp "$library" "$resources/org/vetsi/native/$platform/libvetsi_java.so"
-exec mvn -B -ntp -f "$here/pom.xml" -Drevision="$version" -Dvetsi.build.directory="$out" \
+exec mvn -B -ntp -Dstyle.color=never -f "$here/pom.xml" -Drevision="$version" -Dvetsi.build.directory="$out" \
   -Dvetsi.native.resources="$resources" "$@"
