@@ -9,6 +9,7 @@ import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.function.Supplier;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 
@@ -25,29 +26,21 @@ class VectorsTest {
 
   /** What parse, parseExtended and parseFloat give for a text, as the vectors write it. */
   static String[] outcomes(String text) {
-    String[] got = new String[3];
+    return new String[] {
+      outcome(() -> Vectors.hex(RealText.parseExtended(text))),
+      outcome(() -> Vectors.hex(RealText.parse(text))),
+      outcome(() -> Vectors.hex(RealText.parseFloat(text)))
+    };
+  }
+
+  static String outcome(Supplier<String> reading) {
     try {
-      got[0] = Vectors.hex(RealText.parseExtended(text));
+      return reading.get();
     } catch (InvalidNumericInputException e) {
-      got[0] = "rejected " + e.getPosition() + " " + e.getIndex();
+      return "rejected " + e.getPosition() + " " + e.getIndex();
     } catch (OverflowException e) {
-      got[0] = "overflow";
+      return "overflow";
     }
-    try {
-      got[1] = Vectors.hex(RealText.parse(text));
-    } catch (InvalidNumericInputException e) {
-      got[1] = "rejected " + e.getPosition() + " " + e.getIndex();
-    } catch (OverflowException e) {
-      got[1] = "overflow";
-    }
-    try {
-      got[2] = Vectors.hex(RealText.parseFloat(text));
-    } catch (InvalidNumericInputException e) {
-      got[2] = "rejected " + e.getPosition() + " " + e.getIndex();
-    } catch (OverflowException e) {
-      got[2] = "overflow";
-    }
-    return got;
   }
 
   @Test
