@@ -14,6 +14,7 @@
 #include "powers_of_ten.h"
 #include "scale_steps.h"
 #include "vetsi/realtext.h"
+#include "whole_text.h"
 
 namespace vetsi {
 namespace {
@@ -526,6 +527,22 @@ VETSI_INLINE Outcome<double> NumberToDouble(const Scan<Unit>& scan) {
   return OtherToDouble(scan.digits, scan.digitsEnd, scan.exponent, scan.negative);
 }
 
+// The 1-based position of the unit at `stop`, exact at any length.
+template <typename Unit>
+VETSI_INLINE uint64_t PositionOf(const Unit* text, const Unit* stop) {
+  return static_cast<uint64_t>(stop - text) + 1;
+}
+
+// A position as the whole-text calls report it, in an int. A text of 2^31
+// units or more can break beyond what an int holds; its position is then the
+// largest int, still not 0, so that a rejected text is never taken for a
+// number. The exact place is from_chars's ptr, or the C interface's
+// VETSI_TEXT_TOO_LONG.
+VETSI_INLINE int ReportedPosition(uint64_t position) {
+  constexpr auto kLargest = static_cast<uint64_t>(std::numeric_limits<int>::max());
+  return static_cast<int>(position < kLargest ? position : kLargest);
+}
+
 // The accumulator of a rejected text: its digits as one whole number,
 // neither scaled nor signed, and the 1-based position of the unit at which it
 // breaks the syntax. No rejected text raises: digits beyond the range give an
@@ -534,7 +551,7 @@ VETSI_INLINE Outcome<double> NumberToDouble(const Scan<Unit>& scan) {
 template <typename Unit>
 VETSI_NOINLINE ParsedReal Rejected(const Unit* text, const Unit* digits, const Unit* digitsEnd,
                                    const Unit* stop) {
-  return {AccumulateDigits(digits, digitsEnd).Value(), static_cast<int>(stop - text) + 1};
+  return {AccumulateDigits(digits, digitsEnd).Value(), ReportedPosition(PositionOf(text, stop))};
 }
 
 template <typename Unit>
@@ -611,6 +628,64 @@ std::from_chars_result from_chars(const char* first, const char* last, float& va
   value = BitCast<float>(static_cast<uint32_t>(stored.bits));
   return read;
 }
+
+namespace {
+
+// The whole-text readings without raising. One scan: a rejected text's
+// accumulator, which only the C++ calls report, is not computed.
+template <typename Unit>
+internal::WholeRead<Extended> ReadWholeExtended(const Unit* text, size_t length) {
+  if (length == 0) return {Extended(), 1, false};
+  Scan<Unit> scan;
+  ScanNumber(text, text + length, scan);
+  if (scan.numberEnd != text + length) return {Extended(), PositionOf(text, scan.stop), false};
+  const Outcome<Extended> value = ValueOf(DigitsOf(scan), scan.exponent, scan.negative);
+  return {value.value, 0, value.overflow};
+}
+
+template <typename Unit>
+internal::WholeRead<double> ReadWholeDouble(const Unit* text, size_t length) {
+  if (VETSI_UNLIKELY(length == 0)) return {0, 1, false};
+  Scan<Unit> scan;
+  ScanNumber(text, text + length, scan);
+  if (VETSI_UNLIKELY(scan.numberEnd != text + length)) {
+    return {0, PositionOf(text, scan.stop), false};
+  }
+  const Outcome<double> value = NumberToDouble(scan);
+  return {value.value, 0, value.overflow};
+}
+
+template <typename Unit>
+internal::WholeRead<float> ReadWholeFloat(const Unit* text, size_t length) {
+  const internal::WholeRead<Extended> read = ReadWholeExtended(text, length);
+  if (read.position != 0 || read.overflow) return {0, read.position, read.overflow};
+  const core::StoredBits stored = core::Store<core::kSingle>(read.value);
+  return {BitCast<float>(static_cast<uint32_t>(stored.bits)), 0, stored.overflow};
+}
+
+const unsigned char* Bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
+
+}  // namespace
+
+internal::WholeRead<Extended> internal::ReadExtended(const char* text, size_t length) noexcept {
+  return ReadWholeExtended(Bytes(text), length);
+}
+internal::WholeRead<Extended> internal::ReadExtended(const char16_t* text, size_t length) noexcept {
+  return ReadWholeExtended(text, length);
+}
+internal::WholeRead<double> internal::ReadDouble(const char* text, size_t length) noexcept {
+  return ReadWholeDouble(Bytes(text), length);
+}
+internal::WholeRead<double> internal::ReadDouble(const char16_t* text, size_t length) noexcept {
+  return ReadWholeDouble(text, length);
+}
+internal::WholeRead<float> internal::ReadFloat(const char* text, size_t length) noexcept {
+  return ReadWholeFloat(Bytes(text), length);
+}
+internal::WholeRead<float> internal::ReadFloat(const char16_t* text, size_t length) noexcept {
+  return ReadWholeFloat(text, length);
+}
+Extended internal::FromInteger(uint64_t n) noexcept { return vetsi::FromInteger(n); }
 
 ParsedReal ParseRealText(std::u16string_view text) { return ParseUnits(text.data(), text.size()); }
 
