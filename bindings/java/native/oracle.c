@@ -15,7 +15,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "bulk.h"
 #include "vetsi/vetsi.h"
 
 static char line[1 << 16];

@@ -13,7 +13,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "bulk.h"
 #include "vetsi/vetsi.h"
 
 /* A text of up to this many UTF-16 units is copied into the stack. */
@@ -112,7 +111,7 @@ JNIEXPORT jdouble JNICALL Java_org_vetsi_Native_parse(JNIEnv* env, jclass c, jst
   vetsi_status status;
   (void)c;
   if (!Open(env, string, &text)) return 0;
-  status = vetsi_java_parse_utf16(text.first, text.last, &value, &position);
+  status = vetsi_parse_utf16(text.first, text.last, &value, &position);
   Close(env, &text);
   if (status != VETSI_OK) Throw(env, status, position, -1);
   return value;
@@ -140,9 +139,7 @@ JNIEXPORT jobject JNICALL Java_org_vetsi_Native_parseExtended(JNIEnv* env, jclas
   vetsi_status status;
   (void)c;
   if (!Open(env, string, &text)) return NULL;
-  status = text.last - text.first >= INT_MAX
-               ? VETSI_TEXT_TOO_LONG
-               : vetsi_parse_extended_utf16(text.first, text.last, &value, &position);
+  status = vetsi_parse_extended_utf16(text.first, text.last, &value, &position);
   Close(env, &text);
   if (status != VETSI_OK) {
     Throw(env, status, position, -1);
@@ -340,6 +337,11 @@ JNIEXPORT jobject JNICALL Java_org_vetsi_Native_fromDouble(JNIEnv* env, jclass c
                                                            jdouble value) {
   (void)c;
   return NewExtended(env, vetsi_extended_from_double(value));
+}
+
+JNIEXPORT jobject JNICALL Java_org_vetsi_Native_fromLong(JNIEnv* env, jclass c, jlong value) {
+  (void)c;
+  return NewExtended(env, vetsi_extended_from_int64(value));
 }
 
 JNIEXPORT jobject JNICALL Java_org_vetsi_Native_negate(JNIEnv* env, jclass c, jint e, jlong m) {

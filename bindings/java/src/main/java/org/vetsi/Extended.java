@@ -47,6 +47,16 @@ public final class Extended implements Comparable<Extended> {
   }
 
   /**
+   * The exact value of a long: every one fits the 64-bit significand.
+   *
+   * @param value any long
+   * @return the same value as an extended one
+   */
+  public static Extended fromLong(long value) {
+    return Native.fromLong(value);
+  }
+
+  /**
    * The word of the sign and the exponent.
    *
    * @return 0 to 0xFFFF

@@ -48,5 +48,7 @@ final class Native {
 
   static native Extended fromDouble(double value);
 
+  static native Extended fromLong(long value);
+
   static native Extended negate(int e, long m);
 }

@@ -82,6 +82,16 @@ class ArithmeticTest {
     // 1 + 2^-53 is a tie between 1 and 1 + 2^-52: to even, 1.
     assertEquals("3FF0000000000000", Vectors.hex(x("3FFF:8000000000000400").toDouble()));
     assertEquals("3FF0000000000002", Vectors.hex(x("3FFF:8000000000000C00").toDouble()));
+    String[][] longs = {
+      {"0", PLUS_ZERO},
+      {"3", "4000:C000000000000000"},
+      {"-1", "BFFF:8000000000000000"},
+      {"9223372036854775807", "403D:FFFFFFFFFFFFFFFE"},   // 2^63 - 1, exact
+      {"-9223372036854775808", "C03E:8000000000000000"},  // -2^63
+    };
+    for (String[] row : longs) {
+      assertEquals(row[1], Vectors.hex(Extended.fromLong(Long.parseLong(row[0]))), row[0]);
+    }
     assertEquals(0x1234, Extended.fromBits(0x1234, 5).signExponent());
     assertEquals(-1L, Extended.fromBits(0xFFFF, -1L).significand());
   }
