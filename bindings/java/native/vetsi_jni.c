@@ -72,9 +72,10 @@ typedef struct Text {
   jchar copy[SHORT_TEXT];
 } Text;
 
-/* 0 where the JVM had no memory for its copy (its error is then pending). */
-static int Open(JNIEnv* env, jstring string, Text* text) {
-  const jsize length = (*env)->GetStringLength(env, string);
+/* The string's length comes from Java, where it costs nothing, and not from
+   GetStringLength, one more call into the JVM. Returns 0 where the JVM had
+   no memory for its copy (its error is then pending). */
+static int Open(JNIEnv* env, jstring string, jint length, Text* text) {
   text->string = string;
   text->critical = NULL;
   if (length <= SHORT_TEXT) {
@@ -104,13 +105,14 @@ JNIEXPORT jstring JNICALL Java_org_vetsi_Native_message(JNIEnv* env, jclass c, j
   return (*env)->NewStringUTF(env, vetsi_status_message((vetsi_status)status));
 }
 
-JNIEXPORT jdouble JNICALL Java_org_vetsi_Native_parse(JNIEnv* env, jclass c, jstring string) {
+JNIEXPORT jdouble JNICALL Java_org_vetsi_Native_parse(JNIEnv* env, jclass c, jstring string,
+                                                      jint length) {
   Text text;
   double value = 0;
   int position = 0;
   vetsi_status status;
   (void)c;
-  if (!Open(env, string, &text)) return 0;
+  if (!Open(env, string, length, &text)) return 0;
   status = vetsi_parse_utf16(text.first, text.last, &value, &position);
   Close(env, &text);
   if (status != VETSI_OK) Throw(env, status, position, -1);
@@ -118,13 +120,13 @@ JNIEXPORT jdouble JNICALL Java_org_vetsi_Native_parse(JNIEnv* env, jclass c, jst
 }
 
 JNIEXPORT jfloat JNICALL Java_org_vetsi_Native_parseFloat(JNIEnv* env, jclass c,
-                                                          jstring string) {
+                                                          jstring string, jint length) {
   Text text;
   float value = 0;
   int position = 0;
   vetsi_status status;
   (void)c;
-  if (!Open(env, string, &text)) return 0;
+  if (!Open(env, string, length, &text)) return 0;
   status = vetsi_parse_float_utf16(text.first, text.last, &value, &position);
   Close(env, &text);
   if (status != VETSI_OK) Throw(env, status, position, -1);
@@ -132,13 +134,13 @@ JNIEXPORT jfloat JNICALL Java_org_vetsi_Native_parseFloat(JNIEnv* env, jclass c,
 }
 
 JNIEXPORT jobject JNICALL Java_org_vetsi_Native_parseExtended(JNIEnv* env, jclass c,
-                                                              jstring string) {
+                                                              jstring string, jint length) {
   Text text;
   vetsi_extended value = {0, 0};
   int position = 0;
   vetsi_status status;
   (void)c;
-  if (!Open(env, string, &text)) return NULL;
+  if (!Open(env, string, length, &text)) return NULL;
   status = vetsi_parse_extended_utf16(text.first, text.last, &value, &position);
   Close(env, &text);
   if (status != VETSI_OK) {
@@ -151,13 +153,13 @@ JNIEXPORT jobject JNICALL Java_org_vetsi_Native_parseExtended(JNIEnv* env, jclas
 /* Every number of the text, split at runs of blanks, into values (room for
    the most the text can hold); returns how many. */
 JNIEXPORT jint JNICALL Java_org_vetsi_Native_parseSplit(JNIEnv* env, jclass c, jstring string,
-                                                        jdoubleArray values) {
+                                                        jint length, jdoubleArray values) {
   Text text;
   double* out;
   vetsi_many_result r = {0, 0, 0, VETSI_OK};
   const jsize capacity = (*env)->GetArrayLength(env, values);
   (void)c;
-  if (!Open(env, string, &text)) return 0;
+  if (!Open(env, string, length, &text)) return 0;
   out = (double*)(*env)->GetPrimitiveArrayCritical(env, values, NULL);
   if (out == NULL) {
     Close(env, &text);

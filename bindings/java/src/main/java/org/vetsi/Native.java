@@ -15,13 +15,13 @@ final class Native {
 
   static native String message(int status);
 
-  static native double parse(String text);
+  static native double parse(String text, int length);
 
-  static native float parseFloat(String text);
+  static native float parseFloat(String text, int length);
 
-  static native Extended parseExtended(String text);
+  static native Extended parseExtended(String text, int length);
 
-  static native int parseSplit(String text, double[] values);
+  static native int parseSplit(String text, int length, double[] values);
 
   static native void parseMany(char[] data, long[] offsets, int count, double[] values);
 

@@ -6,6 +6,7 @@ import java.util.Arrays;
 import java.util.Collection;
 import java.util.List;
 import java.util.Objects;
+import java.util.RandomAccess;
 
 /**
  * Real numbers read and written as the legacy program reads and writes them: the text read into
@@ -40,7 +41,8 @@ public final class RealText {
    *     int
    */
   public static double parse(CharSequence text) {
-    return Native.parse(text.toString());
+    String s = text.toString();
+    return Native.parse(s, s.length());
   }
 
   /**
@@ -54,7 +56,8 @@ public final class RealText {
    *     int
    */
   public static float parseFloat(CharSequence text) {
-    return Native.parseFloat(text.toString());
+    String s = text.toString();
+    return Native.parseFloat(s, s.length());
   }
 
   /**
@@ -68,7 +71,8 @@ public final class RealText {
    *     int
    */
   public static Extended parseExtended(CharSequence text) {
-    return Native.parseExtended(text.toString());
+    String s = text.toString();
+    return Native.parseExtended(s, s.length());
   }
 
   /**
@@ -84,7 +88,7 @@ public final class RealText {
   public static double[] parseMany(CharSequence text) {
     String s = text.toString();
     double[] values = new double[(s.length() + 1) / 2];
-    int count = Native.parseSplit(s, values);
+    int count = Native.parseSplit(s, s.length(), values);
     return count == values.length ? values : Arrays.copyOf(values, count);
   }
 
@@ -99,12 +103,17 @@ public final class RealText {
    * @throws OverflowException for the first beyond the range, with its index
    */
   public static double[] parseMany(Iterable<? extends CharSequence> texts) {
-    List<CharSequence> items;
-    if (texts instanceof Collection) {
+    // A list that reaches its items by index is read as it is; anything else is first
+    // gathered into one, so that it is iterated once.
+    List<? extends CharSequence> items;
+    if (texts instanceof List && texts instanceof RandomAccess) {
+      items = (List<? extends CharSequence>) texts;
+    } else if (texts instanceof Collection) {
       items = new ArrayList<>((Collection<? extends CharSequence>) texts);
     } else {
-      items = new ArrayList<>();
-      texts.forEach(items::add);
+      List<CharSequence> gathered = new ArrayList<>();
+      texts.forEach(gathered::add);
+      items = gathered;
     }
     int count = items.size();
     long[] offsets = new long[count + 1];

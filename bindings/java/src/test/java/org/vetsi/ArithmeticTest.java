@@ -76,7 +76,8 @@ class ArithmeticTest {
     assertEquals("3FFF:C000000000000000", Vectors.hex(Extended.fromDouble(1.5)));
     assertEquals("3BCD:8000000000000000", Vectors.hex(Extended.fromDouble(Double.MIN_VALUE)));
     assertEquals(MINUS_ZERO, Vectors.hex(Extended.fromDouble(-0.0)));
-    assertEquals("7FFF:8000000000000000", Vectors.hex(Extended.fromDouble(Double.POSITIVE_INFINITY)));
+    assertEquals(
+        "7FFF:8000000000000000", Vectors.hex(Extended.fromDouble(Double.POSITIVE_INFINITY)));
     // 1/3 to a double: the 11 bits dropped are below half.
     assertEquals("3FD5555555555555", Vectors.hex(x("3FFD:AAAAAAAAAAAAAAAB").toDouble()));
     // 1 + 2^-53 is a tie between 1 and 1 + 2^-52: to even, 1.

@@ -23,7 +23,8 @@ import org.junit.jupiter.api.io.TempDir;
 class RandomTest {
   static final int COUNT = 20000;
   // Mostly what numbers are made of, some of what breaks them.
-  static final String ALPHABET = "0123456789012345678901234567890123456789..eE+-   \t\nx,\u00e9\u00a0\u0661";
+  static final String ALPHABET =
+      "0123456789012345678901234567890123456789..eE+-   \t\nx,\u00e9\u00a0\u0661";
 
   @TempDir Path work;
 

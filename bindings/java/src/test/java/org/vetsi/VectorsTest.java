@@ -69,7 +69,8 @@ class VectorsTest {
     for (Vectors.Reading r : vectors.readings) {
       if (r.position() == 0 && !r.stored().equals("overflow")) {
         // Each text of the list may end in one line end, which is not part of it.
-        texts.add(texts.size() % 3 == 0 ? r.text() : r.text() + (texts.size() % 3 == 1 ? "\n" : "\r\n"));
+        String end = texts.size() % 3 == 0 ? "" : texts.size() % 3 == 1 ? "\n" : "\r\n";
+        texts.add(r.text() + end);
         expected.add(Double.longBitsToDouble(Long.parseUnsignedLong(r.stored(), 16)));
         joined.append(texts.size() % 2 == 0 ? " \t" : "\r\n").append(r.text());
       }
