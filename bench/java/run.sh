@@ -9,8 +9,10 @@ set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 jar=$(ls "$root"/build-java/vetsi-*.jar | grep -v -- '-\(sources\|javadoc\)\.jar$' | head -1)
 [ -f "$jar" ] || { echo "run.sh: no jar; run make java first" >&2; exit 1; }
+mkdir -p "$root/build-java/bench"
 mvn -B -q -ntp -f "$root/bench/java/pom.xml" -Dvetsi.jar="$jar" \
-  -Dvetsi.bench.directory="$root/build-java/bench" package
+  -Dvetsi.bench.directory="$root/build-java/bench" package >"$root/build-java/bench/maven.log" 2>&1 ||
+  { cat "$root/build-java/bench/maven.log"; exit 1; }
 if [ "${1:-}" = --rounds ]; then
   shift
   exec java -cp "$root/build-java/bench/benchmarks.jar:$jar" org.vetsi.bench.Rounds "$@"

@@ -168,7 +168,7 @@ public final class Extended implements Comparable<Extended> {
   public int compareTo(Extended b) {
     int order = Native.order(signExponent, significand, b.signExponent, b.significand);
     if (order > 1) {
-      throw (InvalidOperationException) Status.exception(order - 1, 0, -1);
+      throw Status.raise(order - 1);
     }
     return order;
   }

@@ -38,6 +38,18 @@ final class Status {
   }
 
   /**
+   * Throws the exception of a status other than OK, outside a bulk call; declared to return
+   * one so that a caller can write {@code throw Status.raise(status)}.
+   */
+  static RuntimeException raise(int status) {
+    Throwable e = exception(status, 0, -1);
+    if (e instanceof Error) {
+      throw (Error) e;
+    }
+    throw (RuntimeException) e;
+  }
+
+  /**
    * The exception of a status other than OK. The native calls throw what this returns.
    *
    * @param position the 1-based position where a text breaks, for INVALID_ARGUMENT
