@@ -5,7 +5,9 @@
 # where Maven or a JDK is missing, or where Maven could not fetch its plugins
 # (it needs the network for its first build).
 set -eu
-out=$1 library=$2 oracle=$3 version=$4
+out=$1 library=$2 version=$4
+# The tests run in bindings/java: the helper's path must hold from there.
+oracle=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in mvn java javac; do
   command -v $tool >/dev/null || { echo "skipped: no $tool"; exit 77; }
