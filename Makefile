@@ -132,3 +132,23 @@ wasm:
 
 web: wasm
 	@node web/serve.mjs "$$VETSI_WASM_DIR/package" "$$VETSI_PORT"
+
+# The Java binding: `make java` builds its JNI library in $(JAVA_DIR)/native
+# (the project's CMake) and packs it with Maven into $(JAVA_DIR)/vetsi-<version>.jar,
+# with -sources.jar and -javadoc.jar beside it. Maven fetches its plugins from
+# its central repository on the first build. The tests: `make test`, or
+# .ci/java.sh.
+$(call setting,JAVA_DIR,build-java)
+build_trees += JAVA_DIR
+.PHONY: java
+
+java:
+	@tools/build-trees mark "$$VETSI_JAVA_DIR" "$$VETSI_SOURCE_DIR"
+	@cmake -S . -B "$$VETSI_JAVA_DIR/native" -DCMAKE_BUILD_TYPE=Release -DVETSI_BUILD_TESTS=OFF \
+	  -DVETSI_BUILD_PROGRAM=OFF -DVETSI_BUILD_BENCH=OFF -DVETSI_INSTALL=OFF -DVETSI_BUILD_JAVA=ON \
+	  $$VETSI_CMAKE_ARGS >/dev/null
+	@cmake --build "$$VETSI_JAVA_DIR/native" -j "$$VETSI_JOBS" --target vetsi_java
+	@bindings/java/maven.sh "$$VETSI_JAVA_DIR" "$$VETSI_JAVA_DIR/native/bindings/java/libvetsi_java.so" \
+	  "$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$$VETSI_JAVA_DIR/native/CMakeCache.txt")" \
+	  -q package -Dmaven.test.skip=true
+	@ls "$$VETSI_JAVA_DIR"/vetsi-*.jar
