@@ -61,8 +61,7 @@ static void remember(const char* text, unsigned long long bits) {
 
 /* One text as the one item of parse_many (bytes and UTF-16), bare and with
    each line end: the same status, value and position as vetsi_parse. */
-static void check_one_item(const char* text, int position, int overflow,
-                           unsigned long long bits) {
+static void check_one_item(const char* text, int position, int overflow, unsigned long long bits) {
   static const char* const ends[] = {"", "\n", "\r\n"};
   char line[96];
   uint16_t wide[96];
@@ -408,9 +407,9 @@ static void check_bulk(void) {
     r = j == 0 ? vetsi_parse_many(packed, packed_offsets, n, values)
                : vetsi_parse_many_utf16(wide, packed_offsets, n, values);
     for (i = 0, mismatches = 0; i < n; ++i) mismatches += !same_double(values[i], packed_bits[i]);
-    check(r.status == VETSI_OK && r.count == n && r.index == n && r.position == 0 &&
-              mismatches == 0,
-          "parse_many reads every text as parse does", j == 0 ? "bytes" : "UTF-16");
+    check(
+        r.status == VETSI_OK && r.count == n && r.index == n && r.position == 0 && mismatches == 0,
+        "parse_many reads every text as parse does", j == 0 ? "bytes" : "UTF-16");
   }
 
   length = strlen(blanks[0]);
@@ -444,8 +443,8 @@ static void check_bulk(void) {
       const vetsi_to_chars_result written =
           vetsi_to_chars(one, one + sizeof one, values[i], width, decimals);
       const size_t size = (size_t)(written.ptr - one);
-      mismatches += offsets[i + 1] - offsets[i] != size ||
-                    memcmp(texts + offsets[i], one, size) != 0;
+      mismatches +=
+          offsets[i + 1] - offsets[i] != size || memcmp(texts + offsets[i], one, size) != 0;
     }
     check(mismatches == 0, "format_many writes each as to_chars does", "");
   }
@@ -461,8 +460,8 @@ typedef struct line_case {
    index and the position of every bulk call's failures. */
 static void check_bulk_errors(void) {
   static const line_case lines[] = {
-      {"5\n", 0},   {"5\r\n", 0}, {" 5\n", 0}, {"5", 0},      {"5\n\n", 2}, {"5\r", 2},
-      {"5\r\r\n", 2}, {"5 \n", 2},  {"\n", 1},  {"\r\n", 1},   {"", 1},      {"5\n\r", 2},
+      {"5\n", 0},     {"5\r\n", 0}, {" 5\n", 0}, {"5", 0},    {"5\n\n", 2}, {"5\r", 2},
+      {"5\r\r\n", 2}, {"5 \n", 2},  {"\n", 1},   {"\r\n", 1}, {"", 1},      {"5\n\r", 2},
   };
   const size_t three[] = {0, 1, 3, 4};
   const size_t two[] = {0, 1, 7};
@@ -510,8 +509,8 @@ static void check_bulk_errors(void) {
   check(r.status == VETSI_VALUE_TOO_LARGE && r.count == 2 && r.index == 2 && values[1] == 2.0,
         "parse_split: more numbers than room", "1 2 3");
   r = vetsi_parse_split("1 2 3", "1 2 3" + 5, values, 3);
-  check(r.status == VETSI_OK && r.count == 3 && values[2] == 3.0, "parse_split: (n + 1) / 2 numbers",
-        "1 2 3");
+  check(r.status == VETSI_OK && r.count == 3 && values[2] == 3.0,
+        "parse_split: (n + 1) / 2 numbers", "1 2 3");
   r = vetsi_parse_split(" \t\r\n ", " \t\r\n " + 5, values, 0);
   check(r.status == VETSI_OK && r.count == 0, "parse_split: blanks alone hold no number", "");
   r = vetsi_parse_split("+ 1", "+ 1" + 3, values, 2);
@@ -586,8 +585,8 @@ static void check_integers_and_negation(void) {
         "-1", "negate");
   check(same(vetsi_extended_negate(bits(0, 0)), bits(0x8000, 0)), "-(+0) is -0", "negate");
   check(same(vetsi_extended_negate(bits(0x8000, 0)), bits(0, 0)), "-(-0) is +0", "negate");
-  check(same(vetsi_extended_negate(nan), bits(0xFFFF, 0xC000000000000000u)),
-        "a NaN's sign flips", "negate");
+  check(same(vetsi_extended_negate(nan), bits(0xFFFF, 0xC000000000000000u)), "a NaN's sign flips",
+        "negate");
   check(same(vetsi_extended_negate(unnormal), bits(0xBFFF, 0x4000000000000000u)),
         "an unnormal's sign flips, and nothing else", "negate");
   check(vetsi_status_message(VETSI_TEXT_TOO_LONG)[0] != '\0' &&

@@ -119,11 +119,10 @@ VETSI_REALTEXT_API vetsi_status vetsi_parse_extended_utf16(const uint16_t* first
                                                            vetsi_extended* value, int* position);
 /* The same reading, then the store into a float; VETSI_OVERFLOW also where
    the value is beyond the float range (from 2^128 - 2^103 up). */
-VETSI_REALTEXT_API vetsi_status vetsi_parse_float(const char* first, const char* last,
-                                                  float* value, int* position);
-VETSI_REALTEXT_API vetsi_status vetsi_parse_float_utf16(const uint16_t* first,
-                                                        const uint16_t* last, float* value,
-                                                        int* position);
+VETSI_REALTEXT_API vetsi_status vetsi_parse_float(const char* first, const char* last, float* value,
+                                                  int* position);
+VETSI_REALTEXT_API vetsi_status vetsi_parse_float_utf16(const uint16_t* first, const uint16_t* last,
+                                                        float* value, int* position);
 
 /* The bulk calls: one call for a whole sequence, stopping at the first item
    that fails. Its result says how far it came. */

@@ -1,15 +1,14 @@
 // The C interface over the C++ one: each function converts the C structs to
 // the C++ types and back, and turns the library's errors into statuses, so
 // that no exception crosses into a caller that cannot catch it.
-#include "vetsi/vetsi.h"
-
 #include <climits>
-#include <type_traits>
 #include <new>
 #include <string_view>
+#include <type_traits>
 
 #include "vetsi/realtext.h"
 #include "vetsi/version.h"
+#include "vetsi/vetsi.h"
 #include "whole_text.h"
 
 namespace {
@@ -77,8 +76,8 @@ vetsi_status Arithmetic(vetsi_extended a, vetsi_extended b, vetsi_extended* resu
 // cannot hold is a status of its own: no position the caller could take for
 // another is given.
 template <class Value>
-vetsi_status Outcome(const vetsi::internal::WholeRead<Value>& read, decltype(ToC(read.value))* value,
-                     int* position) {
+vetsi_status Outcome(const vetsi::internal::WholeRead<Value>& read,
+                     decltype(ToC(read.value))* value, int* position) {
   if (read.position != 0) {
     if (read.position > INT_MAX) return VETSI_TEXT_TOO_LONG;
     if (position != nullptr) *position = static_cast<int>(read.position);
@@ -119,8 +118,9 @@ bool ReadItem(const Unit* first, const Unit* last, size_t offset, double* values
       vetsi::internal::ReadDouble(Units(first), Size(first, last));
   if (read.position != 0) {
     const uint64_t position = read.position + offset;
-    failure = position > INT_MAX ? Failed(index, VETSI_TEXT_TOO_LONG)
-                                 : Failed(index, VETSI_INVALID_ARGUMENT, static_cast<int>(position));
+    failure = position > INT_MAX
+                  ? Failed(index, VETSI_TEXT_TOO_LONG)
+                  : Failed(index, VETSI_INVALID_ARGUMENT, static_cast<int>(position));
     return false;
   }
   if (read.overflow) {
@@ -132,8 +132,7 @@ bool ReadItem(const Unit* first, const Unit* last, size_t offset, double* values
 }
 
 template <class Unit>
-vetsi_many_result ParseMany(const Unit* data, const size_t* offsets, size_t count,
-                            double* values) {
+vetsi_many_result ParseMany(const Unit* data, const size_t* offsets, size_t count, double* values) {
   vetsi_many_result failure{};
   for (size_t i = 0; i < count; ++i) {
     const Unit* const first = data + offsets[i];
@@ -155,8 +154,7 @@ bool IsBlank(Unit unit) {
 }
 
 template <class Unit>
-vetsi_many_result ParseSplit(const Unit* first, const Unit* last, double* values,
-                             size_t capacity) {
+vetsi_many_result ParseSplit(const Unit* first, const Unit* last, double* values, size_t capacity) {
   vetsi_many_result failure{};
   size_t count = 0;
   for (const Unit* p = first;; ++count) {
@@ -240,8 +238,8 @@ vetsi_many_result vetsi_parse_many(const char* data, const size_t* offsets, size
   return ParseMany(data, offsets, count, values);
 }
 
-vetsi_many_result vetsi_parse_many_utf16(const uint16_t* data, const size_t* offsets,
-                                         size_t count, double* values) {
+vetsi_many_result vetsi_parse_many_utf16(const uint16_t* data, const size_t* offsets, size_t count,
+                                         double* values) {
   return ParseMany(data, offsets, count, values);
 }
 

@@ -663,7 +663,9 @@ internal::WholeRead<float> ReadWholeFloat(const Unit* text, size_t length) {
   return {BitCast<float>(static_cast<uint32_t>(stored.bits)), 0, stored.overflow};
 }
 
-const unsigned char* Bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
+const unsigned char* Bytes(const char* text) {
+  return reinterpret_cast<const unsigned char*>(text);
+}
 
 }  // namespace
 

@@ -36,8 +36,8 @@ class LongText {
     constexpr size_t kChunk = size_t{1} << 20;
     const uint64_t chunks = (units * sizeof(Unit) + kChunk - 1) / kChunk;
     size_ = chunks * kChunk + page;
-    void* const range = mmap(nullptr, size_, PROT_NONE,
-                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* const range =
+        mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (range == MAP_FAILED) return;
     range_ = static_cast<char*>(range);
 
@@ -60,8 +60,8 @@ class LongText {
 
     // The last page: blanks, the tail at its end.
     char* const last = range_ + chunks * kChunk;
-    if (mmap(last, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
-             0) == MAP_FAILED) {
+    if (mmap(last, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) ==
+        MAP_FAILED) {
       return;
     }
     Unit* const units_of_page = reinterpret_cast<Unit*>(last);
@@ -87,9 +87,9 @@ class LongText {
 };
 
 // Skipped where the address space is too small for such texts.
-#define REQUIRE_ROOM(text)                                                       \
-  do {                                                                           \
-    if (sizeof(void*) < 8) GTEST_SKIP() << "a 32-bit address space";             \
+#define REQUIRE_ROOM(text)                                                             \
+  do {                                                                                 \
+    if (sizeof(void*) < 8) GTEST_SKIP() << "a 32-bit address space";                   \
     if (!(text).Ready()) GTEST_SKIP() << "the address space for the text was refused"; \
   } while (false)
 

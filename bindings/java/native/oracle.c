@@ -51,24 +51,32 @@ static void Parse(const char* hex) {
   }
   status = vetsi_parse_utf16(units, units + n, &d, &position);
   memcpy(&bits, &d, sizeof bits);
-  if (status == VETSI_OK) printf("%016" PRIX64, bits);
-  else printf("E %d %d", (int)status, status == VETSI_INVALID_ARGUMENT ? position : 0);
+  if (status == VETSI_OK)
+    printf("%016" PRIX64, bits);
+  else
+    printf("E %d %d", (int)status, status == VETSI_INVALID_ARGUMENT ? position : 0);
   position = 0;
   status = vetsi_parse_float_utf16(units, units + n, &f, &position);
   memcpy(&fbits, &f, sizeof fbits);
-  if (status == VETSI_OK) printf("\t%08" PRIX32, fbits);
-  else printf("\tE %d %d", (int)status, status == VETSI_INVALID_ARGUMENT ? position : 0);
+  if (status == VETSI_OK)
+    printf("\t%08" PRIX32, fbits);
+  else
+    printf("\tE %d %d", (int)status, status == VETSI_INVALID_ARGUMENT ? position : 0);
   position = 0;
   status = vetsi_parse_extended_utf16(units, units + n, &x, &position);
   printf("\t");
-  if (status == VETSI_OK) PrintExtended(x);
-  else printf("E %d %d", (int)status, status == VETSI_INVALID_ARGUMENT ? position : 0);
+  if (status == VETSI_OK)
+    PrintExtended(x);
+  else
+    printf("E %d %d", (int)status, status == VETSI_INVALID_ARGUMENT ? position : 0);
   printf("\n");
 }
 
 static void Written(char* first, vetsi_to_chars_result r) {
-  if (r.status == VETSI_OK) printf("%.*s\n", (int)(r.ptr - first), first);
-  else printf("E %d\n", (int)r.status);
+  if (r.status == VETSI_OK)
+    printf("%.*s\n", (int)(r.ptr - first), first);
+  else
+    printf("E %d\n", (int)r.status);
 }
 
 static void Arithmetic(char op, vetsi_extended a, vetsi_extended b) {
@@ -77,8 +85,10 @@ static void Arithmetic(char op, vetsi_extended a, vetsi_extended b) {
   if (op == 'c') {
     int order = 0;
     status = vetsi_extended_compare(a, b, &order);
-    if (status == VETSI_OK) printf("%d\n", order);
-    else printf("E %d\n", (int)status);
+    if (status == VETSI_OK)
+      printf("%d\n", order);
+    else
+      printf("E %d\n", (int)status);
     return;
   }
   if (op == 's') {
@@ -86,8 +96,10 @@ static void Arithmetic(char op, vetsi_extended a, vetsi_extended b) {
     uint64_t bits;
     status = vetsi_extended_to_double(a, &d);
     memcpy(&bits, &d, sizeof bits);
-    if (status == VETSI_OK) printf("%016" PRIX64 "\n", bits);
-    else printf("E %d\n", (int)status);
+    if (status == VETSI_OK)
+      printf("%016" PRIX64 "\n", bits);
+    else
+      printf("E %d\n", (int)status);
     return;
   }
   status = op == '+'   ? vetsi_extended_add(a, b, &r)
@@ -116,8 +128,8 @@ int main(void) {
       memcpy(&d, &bits, sizeof d);
       Written(text, vetsi_to_chars(text, text + sizeof text, d, width, decimals));
     } else if (line[0] == 'X' && sscanf(line + 2, "%d %d %31s", &width, &decimals, a) == 3) {
-      Written(text, vetsi_to_chars_extended(text, text + sizeof text, Extended(a), width,
-                                            decimals));
+      Written(text,
+              vetsi_to_chars_extended(text, text + sizeof text, Extended(a), width, decimals));
     } else if (line[0] == 'A' && sscanf(line + 2, "%c %31s %31s", &op, a, b) == 3) {
       Arithmetic(op, Extended(a), Extended(b));
     } else {

@@ -119,8 +119,8 @@ JNIEXPORT jdouble JNICALL Java_org_vetsi_Native_parse(JNIEnv* env, jclass c, jst
   return value;
 }
 
-JNIEXPORT jfloat JNICALL Java_org_vetsi_Native_parseFloat(JNIEnv* env, jclass c,
-                                                          jstring string, jint length) {
+JNIEXPORT jfloat JNICALL Java_org_vetsi_Native_parseFloat(JNIEnv* env, jclass c, jstring string,
+                                                          jint length) {
   Text text;
   float value = 0;
   int position = 0;
@@ -133,8 +133,8 @@ JNIEXPORT jfloat JNICALL Java_org_vetsi_Native_parseFloat(JNIEnv* env, jclass c,
   return value;
 }
 
-JNIEXPORT jobject JNICALL Java_org_vetsi_Native_parseExtended(JNIEnv* env, jclass c,
-                                                              jstring string, jint length) {
+JNIEXPORT jobject JNICALL Java_org_vetsi_Native_parseExtended(JNIEnv* env, jclass c, jstring string,
+                                                              jint length) {
   Text text;
   vetsi_extended value = {0, 0};
   int position = 0;
@@ -196,9 +196,8 @@ JNIEXPORT void JNICALL Java_org_vetsi_Native_parseMany(JNIEnv* env, jclass c, jc
   if (out != NULL && r.status != VETSI_OK) Throw(env, r.status, r.position, (jint)r.index);
 }
 
-typedef char CheckSizes[sizeof(size_t) == sizeof(jlong) && sizeof(jchar) == sizeof(uint16_t)
-                            ? 1
-                            : -1];
+typedef char
+    CheckSizes[sizeof(size_t) == sizeof(jlong) && sizeof(jchar) == sizeof(uint16_t) ? 1 : -1];
 
 /* FormatReal's text; an encoding the library cannot write raises
    InvalidOperationException, as the library's own writing raises EInvalidOp
@@ -228,16 +227,15 @@ JNIEXPORT jstring JNICALL Java_org_vetsi_Native_formatExtended(JNIEnv* env, jcla
   char text[VETSI_FORMAT_MAX_LENGTH];
   (void)c;
   return NewText(env, text,
-                 vetsi_to_chars_extended(text, text + sizeof text,
-                                         ToC(sign_exponent, significand), width, decimals));
+                 vetsi_to_chars_extended(text, text + sizeof text, ToC(sign_exponent, significand),
+                                         width, decimals));
 }
 
 /* values[from...] written one after another into text, offsets[i] where the
    i-th of them starts (offsets[0] is 0) and the last entry where the last
    ends; as many as there is room for. Returns how many were written. */
-JNIEXPORT jint JNICALL Java_org_vetsi_Native_formatMany(JNIEnv* env, jclass c,
-                                                        jdoubleArray values, jint from,
-                                                        jint width, jint decimals,
+JNIEXPORT jint JNICALL Java_org_vetsi_Native_formatMany(JNIEnv* env, jclass c, jdoubleArray values,
+                                                        jint from, jint width, jint decimals,
                                                         jbyteArray text, jlongArray offsets) {
   double* in;
   char* out;
@@ -285,14 +283,14 @@ JNIEXPORT jobject JNICALL Java_org_vetsi_Native_add(JNIEnv* env, jclass c, jint 
   return Arithmetic(env, vetsi_extended_add, ae, am, be, bm);
 }
 
-JNIEXPORT jobject JNICALL Java_org_vetsi_Native_subtract(JNIEnv* env, jclass c, jint ae,
-                                                         jlong am, jint be, jlong bm) {
+JNIEXPORT jobject JNICALL Java_org_vetsi_Native_subtract(JNIEnv* env, jclass c, jint ae, jlong am,
+                                                         jint be, jlong bm) {
   (void)c;
   return Arithmetic(env, vetsi_extended_sub, ae, am, be, bm);
 }
 
-JNIEXPORT jobject JNICALL Java_org_vetsi_Native_multiply(JNIEnv* env, jclass c, jint ae,
-                                                         jlong am, jint be, jlong bm) {
+JNIEXPORT jobject JNICALL Java_org_vetsi_Native_multiply(JNIEnv* env, jclass c, jint ae, jlong am,
+                                                         jint be, jlong bm) {
   (void)c;
   return Arithmetic(env, vetsi_extended_mul, ae, am, be, bm);
 }
@@ -326,8 +324,7 @@ JNIEXPORT jobject JNICALL Java_org_vetsi_Native_roundToInteger(JNIEnv* env, jcla
   return NewExtended(env, result);
 }
 
-JNIEXPORT jdouble JNICALL Java_org_vetsi_Native_toDouble(JNIEnv* env, jclass c, jint e,
-                                                         jlong m) {
+JNIEXPORT jdouble JNICALL Java_org_vetsi_Native_toDouble(JNIEnv* env, jclass c, jint e, jlong m) {
   double result = 0;
   const vetsi_status status = vetsi_extended_to_double(ToC(e, m), &result);
   (void)c;
@@ -335,8 +332,7 @@ JNIEXPORT jdouble JNICALL Java_org_vetsi_Native_toDouble(JNIEnv* env, jclass c, 
   return result;
 }
 
-JNIEXPORT jobject JNICALL Java_org_vetsi_Native_fromDouble(JNIEnv* env, jclass c,
-                                                           jdouble value) {
+JNIEXPORT jobject JNICALL Java_org_vetsi_Native_fromDouble(JNIEnv* env, jclass c, jdouble value) {
   (void)c;
   return NewExtended(env, vetsi_extended_from_double(value));
 }

@@ -24,9 +24,9 @@
 
 /* Py_BEGIN_ALLOW_THREADS where a condition holds. */
 #define ALLOW_THREADS_IF(condition) \
-  {                                          \
+  {                                 \
     PyThreadState* _save = (condition) ? PyEval_SaveThread() : NULL;
-#define END_ALLOW_THREADS_IF         \
+#define END_ALLOW_THREADS_IF                      \
   if (_save != NULL) PyEval_RestoreThread(_save); \
   }
 
@@ -363,8 +363,7 @@ static PyObject* format(PyObject* module, PyObject* const* args, Py_ssize_t coun
   PyObject* value;
   int width, decimals;
   (void)module;
-  if (format_arguments("format", args, count, names, &value, &width,
-                       &decimals) != 0) {
+  if (format_arguments("format", args, count, names, &value, &width, &decimals) != 0) {
     return NULL;
   }
   return format_one(value, width, decimals);
@@ -574,8 +573,7 @@ static double* doubles_of(PyObject* list, int* failed) {
 /* Values written by the C interface's bulk writing, a block at a time. */
 #define FORMAT_BLOCK 1024
 
-static PyObject* format_doubles(const double* values, Py_ssize_t count, int width,
-                                int decimals) {
+static PyObject* format_doubles(const double* values, Py_ssize_t count, int width, int decimals) {
   char* texts = malloc(FORMAT_BLOCK * VETSI_FORMAT_MAX_LENGTH);
   size_t offsets[FORMAT_BLOCK + 1];
   PyObject* result = texts == NULL ? PyErr_NoMemory() : PyList_New(count);
@@ -614,8 +612,7 @@ static PyObject* format_many(PyObject* module, PyObject* const* args, Py_ssize_t
   double* doubles;
   int width, decimals, failed;
   (void)module;
-  if (format_arguments("format_many", args, count, names, &values, &width,
-                       &decimals) != 0) {
+  if (format_arguments("format_many", args, count, names, &values, &width, &decimals) != 0) {
     return NULL;
   }
   sequence = as_list(values, "expected an iterable");
@@ -706,8 +703,7 @@ static PyObject* parse_buffer(PyObject* module, PyObject* const* args, Py_ssize_
     units = PyMem_New(uint16_t, (size_t)(itemsize / 4));
     if (units == NULL) return PyErr_NoMemory();
   }
-  Py_BEGIN_ALLOW_THREADS
-  for (i = 0; i < count; ++i) {
+  Py_BEGIN_ALLOW_THREADS for (i = 0; i < count; ++i) {
     const char* item = (const char*)address + i * itemsize;
     Py_ssize_t length = itemsize / unit;
     double d = 0;
@@ -741,8 +737,7 @@ static PyObject* parse_buffer(PyObject* module, PyObject* const* args, Py_ssize_
       break;
     }
   }
-  Py_END_ALLOW_THREADS
-  PyMem_Free(units);
+  Py_END_ALLOW_THREADS PyMem_Free(units);
   if (failed_index >= 0) return raise_error(failed_status, failed_position, failed_index);
   Py_RETURN_NONE;
 }
@@ -777,8 +772,7 @@ static PyObject* parse_objects(PyObject* module, PyObject* const* args, Py_ssize
     const int kind = read_text_or_bytes(item, extended, value, &position, &status);
     if (kind < 0) return NULL;
     if (kind == 0) {
-      if (nan && (item == Py_None ||
-                  (PyFloat_Check(item) && isnan(PyFloat_AsDouble(item))))) {
+      if (nan && (item == Py_None || (PyFloat_Check(item) && isnan(PyFloat_AsDouble(item))))) {
         store_nan(out, i, extended);
         continue;
       }
@@ -837,8 +831,7 @@ static PyObject* format_buffer(PyObject* module, PyObject* const* args, Py_ssize
     free(ends);
     return PyErr_NoMemory();
   }
-  Py_BEGIN_ALLOW_THREADS
-  for (i = 0; i < count;) {
+  Py_BEGIN_ALLOW_THREADS for (i = 0; i < count;) {
     /* doubles a block at a time through the C interface's bulk writing;
        extended values one at a time */
     const Py_ssize_t block = extended ? 1 : (count - i < FORMAT_BLOCK ? count - i : FORMAT_BLOCK);
@@ -884,8 +877,7 @@ static PyObject* format_buffer(PyObject* module, PyObject* const* args, Py_ssize
     used = ends[i + block - 1];
     i += block;
   }
-  Py_END_ALLOW_THREADS
-  if (failed_index >= 0) {
+  Py_END_ALLOW_THREADS if (failed_index >= 0) {
     free(texts);
     free(ends);
     if (failed_status == VETSI_OUT_OF_MEMORY) return PyErr_NoMemory();
@@ -1166,7 +1158,8 @@ static PyGetSetDef extended_getset[] = {
 };
 
 static PyType_Slot extended_slots[] = {
-    {Py_tp_doc, (void*)"An 80-bit extended value, with the x87 unit's arithmetic done in software."},
+    {Py_tp_doc,
+     (void*)"An 80-bit extended value, with the x87 unit's arithmetic done in software."},
     {Py_tp_new, (void*)extended_new},
     {Py_tp_repr, (void*)extended_repr},
     {Py_tp_str, (void*)extended_str},

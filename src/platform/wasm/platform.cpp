@@ -6,6 +6,8 @@
 // JavaScript exception with the status, which nothing in the program catches
 // (its handlers catch C++ exceptions only), so the run leaves the program at
 // once, as a process's end does; the host makes a new instance for each run.
+#include "platform/platform.h"
+
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -13,13 +15,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/platform.h"
-
 namespace vetsi::platform {
 namespace {
 
 // Throws the run's end to the host; see run.js in the package.
-EM_JS(void, vetsi_end_run, (int32_t status), { throw { vetsiExitStatus: status }; });
+EM_JS(void, vetsi_end_run, (int32_t status), { throw {vetsiExitStatus : status}; });
 
 struct Input {
   uint8_t* bytes = nullptr;
