@@ -23,7 +23,8 @@ inline constexpr uint64_t kWindowBelow = 8, kWindowWidth = 16;
 inline constexpr int kLeastDigitsOfLow = 17, kLeastDigitsNotShown = 2;
 // The most digits ShownByEstimate shows.
 inline constexpr int kEstimatedShownMost = kLeastDigitsOfLow - kLeastDigitsNotShown;
-static_assert(kEstimatedShownMost == 15 && kWindowWidth < IntegerPowersOfTen[kLeastDigitsNotShown] / 2);
+static_assert(kEstimatedShownMost == 15 &&
+              kWindowWidth < IntegerPowersOfTen[kLeastDigitsNotShown] / 2);
 
 // The shown digits of a scientific text of a normal magnitude x from one
 // product, instead of the steps, where they are certain: k =
