@@ -13,6 +13,15 @@
 
 namespace vetsi {
 
+// The bits of a 64-bit significand that the store into a double drops, and
+// the values L of them that QuotientToDouble leaves to the steps:
+// kOpenLow to kOpenLow + kOpenCount - 1, the three next to the midpoint.
+inline constexpr int kDroppedBits = 64 - 53;
+inline constexpr uint64_t kDroppedMask = (uint64_t{1} << kDroppedBits) - 1;
+inline constexpr uint64_t kOpenLow = (uint64_t{1} << (kDroppedBits - 1)) - 2;
+inline constexpr uint64_t kOpenCount = 3;
+static_assert(kOpenLow == 0x3FE && kDroppedMask == 0x7FF);
+
 // The last division step of a scaling, x / d for a table entry d, and the
 // store into a double: the quotient Q rounded to 64 bits, then to 53, decided
 // from an estimate of Q where the estimate proves it; false where it does not
@@ -27,23 +36,25 @@ namespace vetsi {
 // where the first term is at most lo / 2^64 <= 1/2 (d >= 2^63) and the second
 // below 1 (hi < d, 1 + r <= d). So Q = U / d lies in [q, q + 2.5), and its
 // 64-bit rounding, never a tie (DivideRounded), is q, q + 1 or q + 2. With L
-// the low 11 bits of q, the bits that the store drops: where L <= 0x3FD all
-// three lie below the double midpoint above q's kept part and round down to
-// it; where L >= 0x401 all three lie above that midpoint and below the next
-// one, and round up. Only L = 0x3FE to 0x400 is left to the steps. (q >= 2^63
-// - 2: its top bit may be clear only where L = 0x7FE or 0x7FF, which round up
-// to 2^52 in the kept bits, the value 2^63 that Q rounds to.) A quotient only
-// shrinks, and x is at most 2^64, so the double never overflows.
+// the dropped bits of q, all three round to the same double as q rounded half
+// up wherever L is not open: tools/check_bounds.py tries every L, each of the
+// three and both parities of the kept bits. (q >= 2^63 - 2: its top bit may be
+// clear only where L = 0x7FE or 0x7FF, which round up to 2^52 in the kept
+// bits, the value 2^63 that Q rounds to.) A quotient only shrinks, and x is at
+// most 2^64, so the double never overflows.
 VETSI_INLINE bool QuotientToDouble(core::Unpacked x, const Extended& power, uint64_t reciprocal,
                                    bool negative, double& out) {
   const core::Dividend u = core::AlignDividend(x, core::UnpackNormal(power));
   const uint64_t q = wide::EstimateQuotient(u.hi, u.lo, reciprocal);
   assert(wide::Divide(u.hi, u.lo, power.Significand()).quotient - q <= 2);
   const int32_t doubleExponent = core::DoubleExponent(u.exponent);
-  if (VETSI_UNLIKELY(((q - 0x3FE) & 0x7FF) <= 2 || doubleExponent < 1)) return false;
+  if (VETSI_UNLIKELY(((q - kOpenLow) & kDroppedMask) < kOpenCount || doubleExponent < 1)) {
+    return false;
+  }
   assert(doubleExponent < core::kDoubleMaxFinite);
-  // Bit 10 of q is the rounding: L >= 0x401 up, L <= 0x3FD down.
-  const uint64_t rounded = ((q >> 10) + 1) >> 1;
+  // The top dropped bit of q is the rounding: L above the open ones up, L
+  // below them down.
+  const uint64_t rounded = ((q >> (kDroppedBits - 1)) + 1) >> 1;
   out = core::SignedDouble(negative, (static_cast<uint64_t>(doubleExponent - 1) << 52) + rounded);
   return true;
 }
