@@ -13,10 +13,26 @@ Usage: gen_powers_of_ten.py > src/realtext/powers_of_ten.inc
 import sys
 
 BIAS = 16383
-# The writer's decimal exponent estimates for the binary exponents of doubles,
-# subnormals included (-1074 to 1023): (e * 19728) >> 16.
-DIGIT_LOWEST = (-1074 * 19728) >> 16
-DIGIT_HIGHEST = (1023 * 19728) >> 16
+
+# The writer's estimate of a decimal exponent from a binary one, e times
+# 19728 / 2^16 floored: kEstimateFactor and kEstimateShift in
+# src/realtext/decimal_exponent.h (tools/check_bounds.py checks that they agree).
+ESTIMATE_FACTOR = 19728
+ESTIMATE_SHIFT = 16
+
+
+def estimate(e):
+    return (e * ESTIMATE_FACTOR) >> ESTIMATE_SHIFT
+
+
+# The binary exponents whose estimates the writer's factors cover: the
+# doubles' -1074 (the least subnormal) to 1023, widened to -1076, the lowest
+# exponent with the same estimate as -1074 (kLowestEstimatedBinary and
+# kHighestEstimatedBinary).
+LOWEST_BINARY = -1076
+HIGHEST_BINARY = 1023
+DIGIT_LOWEST = estimate(LOWEST_BINARY)
+DIGIT_HIGHEST = estimate(HIGHEST_BINARY)
 
 
 def nearest_extended(n):

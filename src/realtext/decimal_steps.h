@@ -1,35 +1,15 @@
-// The steps of the conversions that the library keeps to itself: the scaling
-// by a power of ten that both directions share, and the writer's scaling to
-// one decimal digit and its digit string. Tests hold each step on its own.
+// The writer's steps: a magnitude scaled into [1, 16) by passes of powers of
+// ten, then its digit integer, v times 10^17 rounded twice, and the digit
+// string. Every text that no shortcut decides is written from these; tests
+// hold each step on its own.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
+#include "integer_powers.h"
 #include "vetsi/extended.h"
 
 namespace vetsi {
-
-// 10^0 to 10^19, all the powers of ten that fit in 64 bits.
-inline constexpr std::array<uint64_t, 20> IntegerPowersOfTen = [] {
-  std::array<uint64_t, 20> powers{};
-  powers[0] = 1;
-  for (size_t j = 1; j < powers.size(); ++j) powers[j] = powers[j - 1] * 10;
-  return powers;
-}();
-
-// Beyond this magnitude of decimal exponent ScaleByPowerOfTen no longer
-// multiplies or divides: 10^5120 is past the extended range already.
-inline constexpr int32_t PowerOfTenLimit = 5120;
-
-// `value` times 10^exponent, with at most three rounded multiplications (or,
-// for a negative exponent, divisions) by powers of ten taken from three tables,
-// smallest factor first. An exponent of PowerOfTenLimit or more gives an
-// infinity of the value's sign (a zero or a NaN is returned unchanged); one of
-// -PowerOfTenLimit or less gives a zero of the value's sign. Raises EOverflow
-// when a product lies beyond the extended range. Allocates nothing.
-Extended ScaleByPowerOfTen(Extended value, int32_t exponent);
 
 // A non-negative magnitude brought into [1, 16) by a power of ten: `scaled`
 // times 10^`exponent` approximates the magnitude (zero gives 0 and 0).
@@ -49,5 +29,17 @@ struct DigitString {
   bool leadingOne = false;
 };
 DigitString MakeDigits(Extended scaled);
+
+// The digit integer of a magnitude by the steps, scaled (when `scale`) by
+// ScaleToDecimal's passes, and the decimal exponent of the scaling. Raises
+// EInvalidOp for an unsupported encoding, as the unit's first step on it does.
+struct StepDigits {
+  uint64_t m;
+  int32_t exponent;
+};
+StepDigits DigitsBySteps(Extended magnitude, bool scale);
+
+// The length of a digit integer's digit string.
+inline int DigitCount(uint64_t m) { return m >= IntegerPowersOfTen[18] ? 19 : 18; }
 
 }  // namespace vetsi

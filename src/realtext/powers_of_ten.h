@@ -5,7 +5,11 @@
 // extended value with exact integers.
 #pragma once
 
-#include "decimal_steps.h"
+#include <cstdint>
+#include <iterator>
+
+#include "decimal_exponent.h"
+#include "vetsi/extended.h"
 
 namespace vetsi {
 
@@ -13,5 +17,6 @@ namespace vetsi {
 
 static_assert(std::size(PowersOfTen1) == 32 && std::size(PowersOfTen32) == 16 &&
               std::size(PowersOfTen512) == 10);
+static_assert(std::size(DigitScalePowers) == kEstimatedHighest - kEstimatedLowest + 1);
 
 }  // namespace vetsi

@@ -2,7 +2,6 @@
 // the operators' form for the values that the steps on unpacked values leave.
 #include <cstdint>
 
-#include "decimal_steps.h"
 #include "scale_steps.h"
 #include "vetsi/realtext.h"
 

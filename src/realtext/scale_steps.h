@@ -1,8 +1,8 @@
-// The steps of the power-of-ten scaling on unpacked values: each product or
-// quotient by a table entry rounded to 64 bits by the arithmetic core, as the
-// extended operation rounds it, with the exponent left unbounded. Shared by
-// reading (the scaling and the store into a double) and writing
-// (ScaleToDecimal).
+// The power-of-ten scaling that reading and writing share (scale.cpp), and
+// its steps on unpacked values: each product or quotient by a table entry
+// rounded to 64 bits by the arithmetic core, as the extended operation rounds
+// it, with the exponent left unbounded. Used by reading (the scaling and the
+// store into a double) and writing (ScaleToDecimal).
 #pragma once
 
 #include <cassert>
@@ -11,7 +11,21 @@
 #include "core.h"
 #include "powers_of_ten.h"
 
-namespace vetsi::steps {
+namespace vetsi {
+
+// Beyond this magnitude of decimal exponent ScaleByPowerOfTen no longer
+// multiplies or divides: 10^5120 is past the extended range already.
+inline constexpr int32_t PowerOfTenLimit = 5120;
+
+// `value` times 10^exponent, with at most three rounded multiplications (or,
+// for a negative exponent, divisions) by powers of ten taken from three tables,
+// smallest factor first. An exponent of PowerOfTenLimit or more gives an
+// infinity of the value's sign (a zero or a NaN is returned unchanged); one of
+// -PowerOfTenLimit or less gives a zero of the value's sign. Raises EOverflow
+// when a product lies beyond the extended range. Allocates nothing.
+Extended ScaleByPowerOfTen(Extended value, int32_t exponent);
+
+namespace steps {
 
 // The table steps of a scaling by 10^m, 0 < m < PowerOfTenLimit, smallest
 // factor first: step(entry, its reciprocal) for each of the three tables whose
@@ -90,4 +104,6 @@ VETSI_INLINE Extended Scale(Extended value, int32_t exponent) {
   return ScaleByOperators(value, exponent);
 }
 
-}  // namespace vetsi::steps
+}  // namespace steps
+
+}  // namespace vetsi

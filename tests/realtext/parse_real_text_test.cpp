@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "powers_of_ten.h"
+#include "scale_steps.h"
 #include "vetsi/realtext.h"
 #include "wide_int.h"
 
