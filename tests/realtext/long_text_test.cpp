@@ -32,6 +32,9 @@ template <typename Unit>
 class LongText {
  public:
   LongText(uint64_t units, std::basic_string_view<Unit> tail) {
+    // A 32-bit address space holds no such text, and its size_t not even
+    // the range's size: nothing is mapped, and the test is skipped.
+    if (sizeof(size_t) < sizeof(uint64_t)) return;
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     constexpr size_t kChunk = size_t{1} << 20;
     const uint64_t chunks = (units * sizeof(Unit) + kChunk - 1) / kChunk;
