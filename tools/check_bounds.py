@@ -13,10 +13,11 @@ Usage: check_bounds.py [--root DIR]   (default: the repository above tools/)
 
 import argparse
 import contextlib
-import importlib.util
 import io
 import re
+import runpy
 import sys
+import types
 from fractions import Fraction
 from pathlib import Path
 
@@ -58,10 +59,8 @@ class Source:
 
 
 def load_generator(root):
-    spec = importlib.util.spec_from_file_location("gen", root / "tools" / "gen_powers_of_ten.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # The generator's names, as a module's attributes; its main() is not run.
+    return types.SimpleNamespace(**runpy.run_path(str(root / "tools" / "gen_powers_of_ten.py")))
 
 
 def check_estimate(root, gen):

@@ -201,6 +201,33 @@ def check_block(path, first, lines, language, statuses, classes, errors):
             fail(errors, f"{where}: no line for VETSI_{name} = {statuses[name]}")
 
 
+# The bindings that cannot read vetsi.h's macros at run time (P/Invoke, Java)
+# write the writing's longest text again; each copy must say what vetsi.h says.
+LIMIT_COPIES = {
+    "bindings/dotnet/Vetsi.cs": r"FormatMaxLength\s*=\s*(\d+)",
+    "bindings/java/src/main/java/org/vetsi/RealText.java": r"FORMAT_MAX_LENGTH\s*=\s*(\d+)",
+}
+
+
+def check_limits(root, errors):
+    with open(os.path.join(root, "include", "vetsi", "vetsi.h"), encoding="utf-8") as f:
+        limit = re.search(r"#define VETSI_FORMAT_MAX_LENGTH (\d+)", f.read())
+    if limit is None:
+        fail(errors, "include/vetsi/vetsi.h: no VETSI_FORMAT_MAX_LENGTH")
+        return
+    for path, pattern in LIMIT_COPIES.items():
+        try:
+            with open(os.path.join(root, path), encoding="utf-8") as f:
+                copy = re.search(pattern, f.read())
+        except FileNotFoundError:
+            continue
+        if copy is None:
+            fail(errors, f"{path}: no copy of VETSI_FORMAT_MAX_LENGTH found")
+        elif copy.group(1) != limit.group(1):
+            fail(errors, f"{path}: the longest text is {copy.group(1)}, but vetsi.h has "
+                 f"VETSI_FORMAT_MAX_LENGTH {limit.group(1)}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), os.pardir),
@@ -218,6 +245,7 @@ def main():
         if name not in statuses:
             fail(errors, f"docs/bindings.md: {name} is no status of vetsi.h")
 
+    check_limits(root, errors)
     skip = {os.path.abspath(__file__)}
     blocks = find_blocks(root, skip)
     for path, first, lines in blocks:
